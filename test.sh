@@ -1,0 +1,12 @@
+#!/bin/sh
+# Installs what is missing, builds the tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-tests/ and runs them all headless.
+set -e
+cd "$(dirname "$0")"
+./scripts/setup.sh
+cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DOVRA_BUILD_TESTS=ON -DOVRA_SANITIZE=ON >/dev/null
+cmake --build build-tests
+cd build-tests
+export QT_QPA_PLATFORM=offscreen
+ctest --output-on-failure -j "$(nproc)"

@@ -1,0 +1,63 @@
+#include "common/gridmodel.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class TestGridModel : public QObject {
+    Q_OBJECT
+private slots:
+    void headerRowIsRowZeroAndModelShowsDataRowsOnly()
+    {
+        GridModel g(3, 1);
+        g.setHeader({"", "A", "B"});
+        QCOMPARE(g.rowCount(), 0);
+        QCOMPARE(g.headerData(1, Qt::Horizontal).toString(), QString("A"));
+        g.addRow({"", "x", "y"});
+        QCOMPARE(g.rows(), 2);
+        QCOMPARE(g.rowCount(), 1);
+        QCOMPARE(g.data(g.index(0, 2)).toString(), QString("y"));
+        QCOMPARE(g.text(1, 1), QString("x"));
+    }
+
+    void outsideCellsReadEmptyAndIgnoreWrites()
+    {
+        GridModel g(2, 2);
+        g.setText(5, 5, "z");
+        QCOMPARE(g.text(5, 5), QString());
+        QCOMPARE(g.text(-1, 0), QString());
+    }
+
+    void cuttingRowsClampsCurrentRow()
+    {
+        GridModel g(2, 5);
+        g.setRow(4);
+        g.setRows(1);
+        QCOMPARE(g.rows(), 1);
+        QCOMPARE(g.row(), 0);
+        g.setRows(3);
+        QCOMPARE(g.text(2, 1), QString());
+    }
+
+    void settingTheSameTextEmitsNothing()
+    {
+        GridModel g(2, 2);
+        QSignalSpy spy(&g, &GridModel::cellChanged);
+        g.setText(1, 1, "a");
+        g.setText(1, 1, "a");
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void removeRowShiftsRowsUp()
+    {
+        GridModel g(2, 1);
+        g.addRow({"", "1"});
+        g.addRow({"", "2"});
+        g.addRow({"", "3"});
+        g.removeRow(2);
+        QCOMPARE(g.rows(), 3);
+        QCOMPARE(g.text(2, 1), QString("3"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGridModel)
+#include "tst_gridmodel.moc"
