@@ -135,6 +135,16 @@ private slots:
         QCOMPARE(fileBytes(srcPath(dir)), shipped);
     }
 
+    void workingCopyOfReadOnlyTemplateIsWritable() {
+        QTemporaryDir dir;
+        QVERIFY(makeDb(srcPath(dir)));
+        QVERIFY(QFile::setPermissions(srcPath(dir), QFile::ReadOwner | QFile::ReadGroup));
+        TemplateDb db;
+        QCOMPARE(db.InitDataBase(dir.path()), 1);
+        QVERIFY(QFile::permissions(mainPath(dir)) & QFile::WriteOwner);
+        QVERIFY(!(QFile::permissions(srcPath(dir)) & QFile::WriteOwner));
+    }
+
     void secondStartKeepsModifiedWorkingCopy() {
         QTemporaryDir dir;
         QVERIFY(makeDb(srcPath(dir), {model(1, "ModelA")}));
