@@ -145,7 +145,8 @@ bool SerialLink::isOpen() const {
 bool SerialLink::write(const QByteArray &bytes) {
     if (!m_port->isOpen())
         return false;
-    m_port->write(bytes);
+    if (m_port->write(bytes) != bytes.size())
+        return false;
     // Hand the bytes to the device now, also when the caller does not return to the
     // event loop before the next step (a message box).
     m_port->flush();

@@ -41,7 +41,7 @@ public:
     bool isOpen() const;
 
     // Writes the bytes in one piece when the port is open; returns false (writes
-    // nothing) when it is closed.
+    // nothing) when it is closed or the port refuses the bytes.
     bool write(const QByteArray &bytes);
 
     // Binary request senders: when the port is closed, nothing is written and
