@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "protocol/frames.h"
+
 class LinkState;
 
 // The calls the dispatcher makes into the rest of the tool. Each handler may be left
