@@ -40,6 +40,8 @@ SerialLink::SerialLink(QObject *parent)
     : QObject(parent), m_port(new QSerialPort(this)), m_path(QStringLiteral("/dev/ttyS0")),
       m_baud(kDefaultBaud) {
     m_pump.setSingleShot(true);
+    // A coarse timer may fire 5 % early and cut a reply at a 290 ms pause.
+    m_pump.setTimerType(Qt::PreciseTimer);
     m_pump.setInterval(kPacketQuietMs);
     connect(&m_pump, &QTimer::timeout, this, &SerialLink::onPumpTimeout);
     connect(m_port, &QSerialPort::readyRead, this, &SerialLink::onReadyRead);

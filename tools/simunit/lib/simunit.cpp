@@ -51,6 +51,7 @@ SimUnit::SimUnit(QObject *parent) : QObject(parent) {
     m_textQuiet.setSingleShot(true);
     connect(&m_textQuiet, &QTimer::timeout, this, [this] { parseInput(true); });
     m_outTimer.setSingleShot(true);
+    m_outTimer.setTimerType(Qt::PreciseTimer); // scripted pauses are timing tests
     connect(&m_outTimer, &QTimer::timeout, this, &SimUnit::pumpOut);
 
     // The set-up handshake.
