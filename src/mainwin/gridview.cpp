@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -87,9 +88,31 @@ GridView::GridView(GridModel *model, QWidget *parent)
     });
     connect(this, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &i) { emit cellDoubleClicked(i.row() + 1, i.column()); });
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int col) { emit cellClicked(0, col); });
+    // A click on the header row selects nothing and keeps the current cell.
+    horizontalHeader()->viewport()->installEventFilter(this);
     applySettings();
+}
+
+bool GridView::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == horizontalHeader()->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            return true;
+        case QEvent::MouseButtonRelease: {
+            const auto *e = static_cast<QMouseEvent *>(event);
+            const int col = horizontalHeader()->logicalIndexAt(e->position().toPoint());
+            if (e->button() == Qt::LeftButton && col >= 0)
+                emit cellClicked(0, col);
+            return true;
+        }
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            return true;
+        default:
+            break;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 void GridView::setColumnAlignments(const QVector<Qt::Alignment> &alignments) {

@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
@@ -193,8 +194,8 @@ void MainWindow::load() {
     m_devGrid = m_tables->device;
 
     // 2. Window size and page layout; all channel pages hidden and their tables cut.
-    resize(twipsToPxCeil(kMinWindowWidthTwips) - (frameGeometry().width() - width()),
-           twipsToPxCeil(kMinWindowHeightTwips) - (frameGeometry().height() - height()));
+    fitStartSize();
+    m_fitOnShow = true;
     for (ChannelPage *page : m_channelPages) {
         page->setPageShown(false);
         page->grid()->gridModel()->setRows(1);
@@ -203,7 +204,6 @@ void MainWindow::load() {
     m_settingsPage->layoutScrollBar();
     placeTwips(m_phonePage, kPhonePageLeftTwips, kPhonePageTopTwips, PhonePage::kWidthTwips,
                PhonePage::kHeightTwips);
-    centreOnScreen();
 
     // 3. The DI page shows inside the channel tab; the page frames have no border.
     m_channelPages[KindDI]->setPageShown(true);
@@ -332,6 +332,20 @@ void MainWindow::showStandInConnectDialog() {
     m_standInConnect->raise();
 }
 
+void MainWindow::fitStartSize() {
+    resize(twipsToPxCeil(kMinWindowWidthTwips) - (frameGeometry().width() - width()),
+           twipsToPxCeil(kMinWindowHeightTwips) - (frameGeometry().height() - height()));
+    centreOnScreen();
+}
+
+void MainWindow::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    if (m_fitOnShow) {
+        m_fitOnShow = false;
+        fitStartSize();
+    }
+}
+
 void MainWindow::centreOnScreen() {
     const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s)
@@ -427,11 +441,11 @@ int MainWindow::shownChannelKind() const {
 void MainWindow::tabClick() {
     const QString caption = m_tabStrip->selectedCaption();
     QWidget *shown = m_settingsPage;
-    if (caption == QLatin1String(" 通道参数设置 "))
+    if (caption == QStringLiteral(" 通道参数设置 "))
         shown = m_frame2;
-    else if (caption == QLatin1String(" 扩展设备参数设置 "))
+    else if (caption == QStringLiteral(" 扩展设备参数设置 "))
         shown = m_devicePage;
-    else if (caption == QLatin1String(" 号码表设置 "))
+    else if (caption == QStringLiteral(" 号码表设置 "))
         shown = m_phonePage;
     for (QWidget *page :
          {static_cast<QWidget *>(m_devicePage), static_cast<QWidget *>(m_frame2),

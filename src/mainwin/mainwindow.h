@@ -134,6 +134,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void createMenus();
@@ -141,6 +142,7 @@ private:
     void createTabs();
     void showStandInConnectDialog();
     void centreOnScreen();
+    void fitStartSize();
 
     Tables *m_tables;
     SerialLink *m_link;
@@ -148,6 +150,7 @@ private:
     std::array<QTimer *, 16> m_timers{};
     StartupHooks m_hooks;
     bool m_loaded = false;
+    bool m_fitOnShow = false; // the frame's margins are known only once shown
     GridModel *m_devGrid = nullptr;
     QStringList m_devNameList;
     MainMenus m_menus;
