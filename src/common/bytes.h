@@ -15,8 +15,10 @@
 // Leading-number rule: blanks, tabs and line feeds anywhere are ignored; a decimal
 // number with optional sign, '.' as the only decimal point and an 'E' or 'D' exponent
 // is read from the start as far as it goes; "&H" reads hexadecimal (up to 4 digits a
-// signed 16-bit value, 5..8 digits a signed 32-bit value), "&O" octal; a text that does
-// not begin with a number reads 0. Never depends on the locale.
+// signed 16-bit value, 5..8 digits a signed 32-bit value; leading zeros do not count),
+// "&O" octal (up to 177777 signed 16-bit, then signed 32-bit); a longer number keeps its
+// unsigned magnitude, which RoundToLong refuses. A text that does not begin with a number
+// reads 0. Never depends on the locale. An exponent too large gives +-infinity.
 double LeadingNumber(const QString &text);
 
 // Rounding rule: nearest integer, halves to the even neighbour; nullopt when the value
@@ -27,11 +29,13 @@ std::optional<std::int32_t> RoundToLong(double value);
 std::optional<std::int32_t> TextToLong(const QString &text);
 
 // --- Bytes and hex text -----------------------------------------------------------
-QString ByteToHex(std::uint8_t b);                 // "00".."FF", upper case
-std::uint8_t HexCharToNibble(std::uint8_t code);   // '0'-'9', 'A'-'F'; anything else 0
-std::uint8_t HexToByte(const QString &text);       // first two characters as hex
-std::uint8_t AscToByte(const QString &text);       // low 8 bits of the first character's GBK code
-std::uint8_t ValToByte(const QString &text);       // number, rounded, modulo 256; bad or negative 0
+QString ByteToHex(std::uint8_t b);               // "00".."FF", upper case
+std::uint8_t HexCharToNibble(std::uint8_t code); // '0'-'9', 'A'-'F'; anything else 0
+std::uint8_t HexToByte(const QString &text);     // first two characters as hex
+// Low 8 bits of the first character's GBK code (the second byte of a double-byte code);
+// a character GBK cannot carry gives '?', as the system code page does.
+std::uint8_t AscToByte(const QString &text);
+std::uint8_t ValToByte(const QString &text); // number, rounded, modulo 256; bad or negative 0
 
 // Number of the text, rounded, as 32-bit big-endian at p..p+3. A negative or
 // out-of-range number, or a position outside the array, stores nothing.
@@ -49,11 +53,14 @@ int HexStrToBytes(const QString &text, QByteArray &a);
 // out unchanged.
 int HexStrToAscii(const QString &text, QString &out);
 
-QString PrintableChar(int code);                    // codes 33..127, else empty
-QString ByteToCharOrHex(int code);                  // <=0 empty; printable "c,A"; else hex pair
-QString BytesToCharsOrHex(const QByteArray &a, int n);  // "AB,A" or "41 00 "
-QString BytesToAnsiStr(const QByteArray &a, int n);     // one character per byte via GBK
-QString BytesToHexStr(const QByteArray &a, int n);      // "68 8A 00 "
+QString PrintableChar(int code); // codes 33..127, else empty
+// <=0 empty; printable "c,A"; else the hex pair (of the low byte for codes above 255).
+QString ByteToCharOrHex(int code);
+QString BytesToCharsOrHex(const QByteArray &a, int n); // "AB,A" or "41 00 "
+// One character per byte, each byte through GBK on its own (a lone lead byte gives
+// U+FFFD); empty when n lies outside the array.
+QString BytesToAnsiStr(const QByteArray &a, int n);
+QString BytesToHexStr(const QByteArray &a, int n); // "68 8A 00 "
 
 // UTF-16 big-endian text of bytes s..s+n-1. Empty when s + n exceeds the array;
 // nullopt when a pair would be read outside the array (odd count at the very end).
@@ -61,8 +68,8 @@ std::optional<QString> Ucs2BEToStr(const QByteArray &a, int s, int n);
 // Stores each character as UTF-16 big-endian from p; returns 2 x characters, 0 for
 // the empty text, nullopt (nothing stored) when it would store past the array's end.
 std::optional<int> StrToUcs2BE(QByteArray &a, const QString &text, int p);
-// Character k stored at index k as AscToByte of it; count of characters; 0 when it
-// would store past the array's end.
+// Character k stored at index k as AscToByte of it; count of characters; 0 (nothing
+// stored) when it would store past the array's end.
 int StrToAnsiBytes(const QString &text, QByteArray &a);
 // GBK bytes of the text as a hex string in out; count of bytes; 0 (out unchanged) for
 // the empty text or a failure.
