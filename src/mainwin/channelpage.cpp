@@ -1,5 +1,6 @@
 #include "mainwin/channelpage.h"
 
+#include "common/codelists.h"
 #include "mainwin/gridsetup.h"
 #include "mainwin/gridview.h"
 #include "mainwin/twips.h"
@@ -17,26 +18,6 @@ constexpr int kEditorHeightTwips = 315;
 
 const char *const kCaptions[kChannelKinds] = {"开关量输入", "模拟量输入", "开关量输出",
                                               "模拟量输出"};
-
-// The channel-field lists (their order is the stored number).
-const QStringList &rangeItems() {
-    static const QStringList items{QStringLiteral("其它"), QStringLiteral("电流0－20mA"),
-                                   QStringLiteral("电压0－10V")};
-    return items;
-}
-
-const QStringList &doPowerOnItems() {
-    static const QStringList items{QStringLiteral("无操作"), QStringLiteral("掉电保存状态"),
-                                   QStringLiteral("上电默认关状态"),
-                                   QStringLiteral("上电默认开状态")};
-    return items;
-}
-
-const QStringList &aoPowerOnItems() {
-    static const QStringList items{QStringLiteral("无操作"), QStringLiteral("掉电保存状态"),
-                                   QStringLiteral("上电默认值")};
-    return items;
-}
 
 } // namespace
 
@@ -62,18 +43,18 @@ ChannelPage::ChannelPage(ChannelKind kind, Tables &tables, QWidget *gridParent)
     case KindDI:
         break;
     case KindAI:
-        m_typeList =
-            addList("ComboAinType", QStringLiteral("输入类型(电压,电流):"), rangeItems(), 1);
+        m_typeList = addList("ComboAinType", QStringLiteral("输入类型(电压,电流):"),
+                             CodeLists::ainType(), 1);
         break;
     case KindDO:
         m_powerOnList = addList("ComboKoutMode", QStringLiteral("上电保持(上电输出方式):"),
-                                doPowerOnItems(), 0);
+                                CodeLists::koutMode(), 0);
         break;
     case KindAO:
         m_powerOnList = addList("ComboAoutMode", QStringLiteral("上电保持(上电输出方式):"),
-                                aoPowerOnItems(), 0);
-        m_typeList =
-            addList("ComboAoutType", QStringLiteral("输出类型(电压,电流):"), rangeItems(), 1);
+                                CodeLists::aoutMode(), 0);
+        m_typeList = addList("ComboAoutType", QStringLiteral("输出类型(电压,电流):"),
+                             CodeLists::aoutType(), 1);
         break;
     }
 }

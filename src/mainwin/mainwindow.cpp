@@ -94,16 +94,6 @@ MainWindow::MainWindow(QWidget *parent)
     m_phonePage = new PhonePage(*m_tables, m_client);
     m_phonePage->setFrameShape(QFrame::NoFrame);
 
-    // Hidden list of the device models; the template database adds the models.
-    m_comboDevName = new QComboBox(m_client);
-    m_comboDevName->setObjectName(QStringLiteral("ComboDevName"));
-    {
-        const QSignalBlocker block(m_comboDevName);
-        m_comboDevName->addItem(QStringLiteral("其它设备"));
-        m_comboDevName->setCurrentIndex(-1);
-    }
-    m_comboDevName->hide();
-
     createTabs();
     // The pages lie over the strip's panel; only the first page shows at first.
     m_frame2->hide();
@@ -190,7 +180,8 @@ void MainWindow::load() {
     m_loaded = true;
 
     // 1. Device-model list and the device grid reference.
-    m_devNameList = QStringList{QString()};
+    if (m_hooks.resetDevNameList)
+        m_hooks.resetDevNameList();
     m_devGrid = m_tables->device;
 
     // 2. Window size and page layout; all channel pages hidden and their tables cut.
@@ -223,8 +214,8 @@ void MainWindow::load() {
     applyWidths(device, deviceStartWidths());
     m_tables->phone->setRows(1);
 
-    // 5. Device model "其它设备".
-    selectEntry(m_comboDevName, 0);
+    // 5. The device-model list ComboDevName is data of the template database: its entry
+    // 0 ("其它设备") has no handling, so there is nothing to select here.
 
     // 6. Channel pickers, each followed by its channel pick.
     for (int k = 0; k < kChannelKinds; ++k) {

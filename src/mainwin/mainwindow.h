@@ -3,7 +3,6 @@
 #include "common/tables.h"
 
 #include <QMainWindow>
-#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -29,6 +28,9 @@ class TabStrip;
 // Steps of the start-up that belong to other parts of the tool. Each is called at its
 // place in the start-up order; an empty hook does nothing, except the two marked.
 struct StartupHooks {
+    // Resets the device-model list DevNameList to one empty element (before the
+    // template database is opened).
+    std::function<void()> resetDevNameList;
     // Channel pick of page kind after its picker selected entry 0 (appends row 1 from
     // the editors and highlights it).
     std::function<void(int kind)> channelPick;
@@ -87,10 +89,6 @@ public:
     QTimer *timer(int n) const;
     // DevGrid: the DeviceTable, set by the start-up.
     GridModel *devGrid() const { return m_devGrid; }
-    // DevNameList: the device-model list, reset by the start-up to one empty element.
-    QStringList &devNameList() { return m_devNameList; }
-    // ComboDevName: hidden list of device models, "其它设备" first.
-    QComboBox *comboDevName() const { return m_comboDevName; }
 
     // Pages and controls.
     TabStrip *tabStrip() const { return m_tabStrip; }
@@ -152,7 +150,6 @@ private:
     bool m_loaded = false;
     bool m_fitOnShow = false; // the frame's margins are known only once shown
     GridModel *m_devGrid = nullptr;
-    QStringList m_devNameList;
     MainMenus m_menus;
 
     QWidget *m_client = nullptr;
@@ -163,6 +160,5 @@ private:
     std::array<ChannelPage *, kChannelKinds> m_channelPages{};
     SettingsPage *m_settingsPage = nullptr;
     PhonePage *m_phonePage = nullptr;
-    QComboBox *m_comboDevName = nullptr;
     QDialog *m_standInConnect = nullptr;
 };

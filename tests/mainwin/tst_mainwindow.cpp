@@ -30,6 +30,7 @@
 struct Started {
     Started() {
         StartupHooks &h = w.hooks();
+        h.resetDevNameList = [this] { calls << "resetDevNames"; };
         h.channelPick = [this](int k) {
             calls << QString("pick%1").arg(k);
             w.tables().channel[k]->addRow({"", "CH1"});
@@ -42,7 +43,7 @@ struct Started {
         h.resetRangeBoxes = [this](int k) { calls << QString("reset%1").arg(k); };
         h.initDataBase = [this] {
             calls << "initDataBase";
-            devNamesAtInit = w.devNameList();
+            devGridAtInit = w.devGrid();
         };
         h.showConnectDialog = [this](QWidget *owner) {
             calls << "connectDialog";
@@ -59,7 +60,7 @@ struct Started {
     MainWindow w;
     QStringList calls;
     int rowsAtWriteThrough = -1;
-    QStringList devNamesAtInit;
+    GridModel *devGridAtInit = nullptr;
     QWidget *connectOwner = nullptr;
     int treeNodesAtConnect = -1;
 };
@@ -69,7 +70,8 @@ class TestMainWindow : public QObject {
 private slots:
     void startupRunsTheHooksInOrder() {
         Started s;
-        const QStringList expected{"pick0",
+        const QStringList expected{"resetDevNames",
+                                   "pick0",
                                    "pick1",
                                    "pick2",
                                    "pick3",
@@ -84,7 +86,7 @@ private slots:
                                    "edition"};
         QCOMPARE(s.calls, expected);
         QCOMPARE(s.rowsAtWriteThrough, 2);
-        QCOMPARE(s.devNamesAtInit, QStringList{QString()});
+        QCOMPARE(s.devGridAtInit, s.w.tables().device);
         QCOMPARE(s.connectOwner, &s.w);
         QCOMPARE(s.treeNodesAtConnect, 2);
     }
@@ -194,7 +196,6 @@ private slots:
         QTest::newRow("network mode") << "ComboNet_3" << 8 << "自动联网（2G、3G、4G、Wifi）";
         QTest::newRow("sms") << "ComboDTUSet_1" << 3 << "关闭";
         QTest::newRow("rtu") << "ComboRTUset" << 6 << "设备地址";
-        QTest::newRow("device model") << "ComboDevName" << 1 << "其它设备";
     }
 
     void listsShowTheirStartEntries() {
@@ -210,7 +211,7 @@ private slots:
             QCOMPARE(list->itemText(63), QString("CH64"));
         if (name == QLatin1String("ComboChSn_2"))
             QCOMPARE(list->itemText(255), QString("CH256"));
-        if (name == QLatin1String("ComboDevName"))
+        if (name == QLatin1String("ComboRTUset"))
             s.reset(); // last row: the window goes with the test
     }
 
