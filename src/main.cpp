@@ -1,4 +1,5 @@
 #include "mainwin/mainwindow.h"
+#include "mainwin/settingswiring.h"
 #include "mainwin/widgetmessages.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@ int main(int argc, char **argv) {
     QApplication::setQuitOnLastWindowClosed(true);
     installWidgetMessages();
     MainWindow window;
+    ConnectSettingsPage(window);
     // Later parts install their start-up hooks here, before the load.
     window.load();
     window.show();

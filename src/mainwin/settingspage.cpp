@@ -3,11 +3,16 @@
 #include "mainwin/calibpage.h"
 #include "mainwin/iotestpage.h"
 #include "mainwin/twips.h"
+#include "mainwin/widgetsettingfields.h"
+#include "protocol/settingdesign.h"
+#include "protocol/textcommands.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 
 #include <cmath>
@@ -16,12 +21,34 @@ namespace {
 
 constexpr int kControlHeightTwips = 330;
 constexpr int kLabelWidthTwips = 1300;
+constexpr int kWideTwips = 2800;   // a box or list across the whole value column
+constexpr int kNarrowTwips = 1400; // a box followed by its hint
+constexpr int kHintGapTwips = 100;
+constexpr int kHintWidthTwips = 1300;
+constexpr int kButtonWidthTwips = 760;
+constexpr int kButtonHeightTwips = 360;
+constexpr int kWriteLeftTwips = 4330;
+constexpr int kReadLeftTwips = 5130;
+constexpr int kRtuListWidthTwips = 1500;
+constexpr int kRtuBoxLeftTwips = SettingsPage::kControlLeftTwips + 1600;
+constexpr int kRtuBoxWidthTwips = 1200;
+constexpr int kRtuBoxesBelowTwips = 2400; // design place of the boxes 4..8 before start-up
+constexpr int kPopupMarginPx = 24;
+// The hidden reconnect row lies under the heartbeat row.
+constexpr int kNetShownRows[] = {0, 1, 2, 3, 4, 5, 6, 7, 7};
 
 QGroupBox *makeFrame(QWidget *parent, const char *name, const QString &title, const QRect &rect) {
     auto *f = new QGroupBox(title, parent);
     f->setObjectName(QString::fromLatin1(name));
     placeTwips(f, rect);
     return f;
+}
+
+QLabel *addHint(QWidget *frame, int row, const QString &text) {
+    auto *l = new QLabel(text, frame);
+    placeTwips(l, SettingsPage::kControlLeftTwips + kNarrowTwips + kHintGapTwips,
+               SettingsPage::rowTop(row), kHintWidthTwips, kControlHeightTwips);
+    return l;
 }
 
 } // namespace
@@ -44,7 +71,29 @@ QComboBox *SettingsPage::addRowList(QWidget *frame, const QString &name, int row
     }
     c->setToolTip(toolTip);
     placeTwips(c, kControlLeftTwips, rowTop(row) - 15, widthTwips, kControlHeightTwips);
+    // Long items read in full in the open list even where the box is narrow.
+    c->view()->setMinimumWidth(c->view()->sizeHintForColumn(0) + kPopupMarginPx);
     return c;
+}
+
+QLineEdit *SettingsPage::addRowEdit(QWidget *frame, const QString &name, int row, int leftTwips,
+                                    int widthTwips, const QString &toolTip) {
+    auto *e = new QLineEdit(frame);
+    e->setObjectName(name);
+    e->setToolTip(toolTip);
+    placeTwips(e, leftTwips, rowTop(row) - 15, widthTwips, kControlHeightTwips);
+    return e;
+}
+
+std::array<QPushButton *, 2> SettingsPage::addRowButtons(QWidget *frame, const QString &kind,
+                                                         int index, int row) {
+    auto *write = new QPushButton(QStringLiteral("写入"), frame);
+    write->setObjectName(QStringLiteral("Cmd%1Write_%2").arg(kind).arg(index));
+    placeTwips(write, kWriteLeftTwips, rowTop(row) - 30, kButtonWidthTwips, kButtonHeightTwips);
+    auto *read = new QPushButton(QStringLiteral("读出"), frame);
+    read->setObjectName(QStringLiteral("Cmd%1Read_%2").arg(kind).arg(index));
+    placeTwips(read, kReadLeftTwips, rowTop(row) - 30, kButtonWidthTwips, kButtonHeightTwips);
+    return {write, read};
 }
 
 SettingsPage::SettingsPage(Tables &tables, QWidget *parent)
@@ -57,76 +106,159 @@ SettingsPage::SettingsPage(Tables &tables, QWidget *parent)
     setObjectName(QStringLiteral("FrameOther"));
     setFrameShape(QFrame::NoFrame);
     m_vsBar1->setObjectName(QStringLiteral("VSBar1"));
+    // The frames follow the bar's Change (a released thumb), not every Scroll step.
+    m_vsBar1->setTracking(false);
+    connect(m_vsBar1, &QScrollBar::valueChanged, this, &SettingsPage::onScroll);
     placeTwips(m_ioTest, kFrameDioTestRect);
     placeTwips(m_calib, kFrameAiCalibRect);
 
-    // Serial rows of the unit's own port.
-    const QStringList comLabels{QStringLiteral("波 特 率："), QStringLiteral("数 据 位："),
-                                QStringLiteral("停 止 位："), QStringLiteral("校 验 位：")};
-    const QStringList comItems[4] = {
-        {"1200", "2400", "4800", "9600", "14400", "19200", "38400", "57600", "115200"},
-        {"8", "9"},
-        {"1", "2"},
-        {QStringLiteral("无"), QStringLiteral("偶校验"), QStringLiteral("奇校验")}};
-    const QStringList comTips{QStringLiteral("DTU 串口 波特率"), QStringLiteral("DTU 串口 数据位 "),
-                              QStringLiteral("DTU 串口 停止位"), QStringLiteral("DTU 串口 校验位")};
-    for (int i = 0; i < 4; ++i) {
-        addRowLabel(m_frameCom, i, comLabels[i]);
-        m_comboCom[i] = addRowList(m_frameCom, QStringLiteral("ComboCom_%1").arg(i), i, comItems[i],
-                                   1800, comTips[i]);
+    m_fields = std::make_unique<WidgetSettingFields>(this);
+    m_commands = new SettingsCommands(*m_fields, this);
+
+    buildComRows();
+    buildNetRows();
+    buildDtuRows();
+    ApplySettingDesignValues(*m_fields);
+}
+
+SettingsPage::~SettingsPage() = default;
+
+void SettingsPage::buildComRows() {
+    const QString labels[] = {QStringLiteral("波 特 率："), QStringLiteral("数 据 位："),
+                              QStringLiteral("停 止 位："), QStringLiteral("校 验 位："),
+                              QStringLiteral("包结束时间：")};
+    const QStringList *items[] = {&SettingLists::baudRates(), &SettingLists::dataBits(),
+                                  &SettingLists::stopBits(), &SettingLists::parities()};
+    const QString tips[] = {QStringLiteral("DTU 串口 波特率"), QStringLiteral("DTU 串口 数据位 "),
+                            QStringLiteral("DTU 串口 停止位"), QStringLiteral("DTU 串口 校验位")};
+    for (int i = 0; i < 5; ++i) {
+        addRowLabel(m_frameCom, i, labels[i]);
+        m_comButtons[i] = addRowButtons(m_frameCom, QStringLiteral("Com"), i, i);
+        connect(m_comButtons[i][0], &QPushButton::clicked, this,
+                [this, i] { m_commands->comWrite(i); });
+        connect(m_comButtons[i][1], &QPushButton::clicked, this,
+                [this, i] { m_commands->comRead(i); });
+        if (i < 4)
+            m_comboCom[i] = addRowList(m_frameCom, QStringLiteral("ComboCom_%1").arg(i), i,
+                                       *items[i], kNarrowTwips, tips[i]);
     }
+    m_textComLpit = addRowEdit(m_frameCom, QStringLiteral("TextComLpit"), 4, kControlLeftTwips,
+                               kNarrowTwips, QStringLiteral("DTU 串口 数据包间隔时间"));
+    addHint(m_frameCom, 4, QStringLiteral("毫秒(10-1000)"));
+}
 
-    // Network rows 2 and 3 (access protocol and network mode).
-    addRowLabel(m_frameNet, 2, QStringLiteral("接入方式："));
-    m_comboNet2 = addRowList(
-        m_frameNet, QStringLiteral("ComboNet_2"), 2,
-        {"TCP", "UDP", "TCP-2630", "UDP-2630", "TCP-2890", "UDP-2890", "TCP-IOT", "UDP-IOT"}, 1800,
-        QStringLiteral("DTU 无线接入方式"));
-    addRowLabel(m_frameNet, 3, QStringLiteral("工作模式："));
-    m_comboNet3 = addRowList(
-        m_frameNet, QStringLiteral("ComboNet_3"), 3,
-        {QStringLiteral("自动联网（2G、3G、4G、Wifi）"), QStringLiteral("短信模式"),
-         QStringLiteral("移动、联通2G（GPRS）"), QStringLiteral("移动3G（TDSCDMA）"),
-         QStringLiteral("联通3G（WCDMA）"), QStringLiteral("4G LTE（移动、联通、电信）"),
-         QStringLiteral("电信2G、3G（CDMA、EVDO CDMA2000）"), QStringLiteral("不联网(RTU模式）")},
-        4300, QStringLiteral("DTU 无线网络制式"));
+void SettingsPage::buildNetRows() {
+    const QString labels[] = {
+        QStringLiteral("数据中心："), QStringLiteral("端 口 号："), QStringLiteral("接入方式："),
+        QStringLiteral("工作模式："), QStringLiteral("接 入 点："), QStringLiteral("用 户 名："),
+        QStringLiteral("密  码："),   QStringLiteral("重连时间："), QStringLiteral("心跳时间：")};
+    const QString tips[] = {QStringLiteral("数据中心（服务器）IP地址，或域名"),
+                            QStringLiteral("数据中心（服务器）TCP服务端口"),
+                            QStringLiteral("DTU 无线接入方式"),
+                            QStringLiteral("DTU 无线网络制式"),
+                            QStringLiteral("APN 节点名称"),
+                            QStringLiteral("APN 用户名"),
+                            QStringLiteral("APN 密码"),
+                            QStringLiteral("网络连接断开后，重新连接服务器的延时时间"),
+                            QStringLiteral("保持与服务器定时心跳（数据通讯）间隔时间")};
+    for (int i = 0; i < 9; ++i) {
+        const int row = kNetShownRows[i];
+        QList<QWidget *> rowWidgets;
+        rowWidgets << addRowLabel(m_frameNet, row, labels[i]);
+        m_netButtons[i] = addRowButtons(m_frameNet, QStringLiteral("Net"), i, row);
+        rowWidgets << m_netButtons[i][0] << m_netButtons[i][1];
+        connect(m_netButtons[i][0], &QPushButton::clicked, this,
+                [this, i] { m_commands->netWrite(i); });
+        connect(m_netButtons[i][1], &QPushButton::clicked, this,
+                [this, i] { m_commands->netRead(i); });
+        if (i == 2) {
+            m_comboNet2 = addRowList(m_frameNet, QStringLiteral("ComboNet_2"), row,
+                                     SettingLists::accessModes(), kNarrowTwips, tips[i]);
+            continue;
+        }
+        if (i == 3) {
+            m_comboNet3 = addRowList(m_frameNet, QStringLiteral("ComboNet_3"), row,
+                                     SettingLists::netModes(), kWideTwips, tips[i]);
+            continue;
+        }
+        const bool hinted = i == 1 || i == 7 || i == 8;
+        m_textNet[i] = addRowEdit(m_frameNet, QStringLiteral("TextNet_%1").arg(i), row,
+                                  kControlLeftTwips, hinted ? kNarrowTwips : kWideTwips, tips[i]);
+        rowWidgets << m_textNet[i];
+        if (i == 1)
+            rowWidgets << addHint(m_frameNet, row, QStringLiteral("1000-65000"));
+        else if (i == 7)
+            rowWidgets << addHint(m_frameNet, row, QStringLiteral("10-180 秒"));
+        else if (i == 8)
+            rowWidgets << addHint(m_frameNet, row, QStringLiteral("30-180 秒"));
+        if (i == 6)
+            m_textNet[i]->setEchoMode(QLineEdit::Password);
+        if (i == 7) {
+            for (QWidget *w : rowWidgets)
+                w->hide();
+        }
+    }
+}
 
-    // DTU rows 1 (SMS handling) and 2 (RTU addressing: one list, six boxes at one place).
-    addRowLabel(m_frameDtuSet, 1, QStringLiteral("短信功能："));
-    m_comboDtuSet1 = addRowList(m_frameDtuSet, QStringLiteral("ComboDTUSet_1"), 1,
-                                {QStringLiteral("关闭"), QStringLiteral("开启（输出到串口）"),
-                                 QStringLiteral("控制和报警（不输出到串口）")},
-                                3600, QStringLiteral("选择收到短信的处理方式"));
-    addRowLabel(m_frameDtuSet, 2, QStringLiteral("RTU 设置："));
+void SettingsPage::buildDtuRows() {
+    const QString labels[] = {QStringLiteral("DTU 编号："), QStringLiteral("短信功能："),
+                              QStringLiteral("RTU 设置："), QStringLiteral("遥控模式："),
+                              QStringLiteral("订 阅 号："), QStringLiteral("发 布 号：")};
+    for (int i = 0; i < 6; ++i) {
+        addRowLabel(m_frameDtuSet, i, labels[i]);
+        m_dtuButtons[i] = addRowButtons(m_frameDtuSet, QStringLiteral("DTU"), i, i);
+        connect(m_dtuButtons[i][0], &QPushButton::clicked, this,
+                [this, i] { m_commands->dtuWrite(i); });
+        connect(m_dtuButtons[i][1], &QPushButton::clicked, this,
+                [this, i] { m_commands->dtuRead(i); });
+    }
+    auto edit = [this](int index, int row, int left, int width, const QString &tip) {
+        m_textDtuSet[index] = addRowEdit(m_frameDtuSet, QStringLiteral("TextDTUSet_%1").arg(index),
+                                         row, left, width, tip);
+        return m_textDtuSet[index];
+    };
+    edit(0, 0, kControlLeftTwips, kWideTwips, QStringLiteral("11位数字，2890TCP/UDP 模式使用"));
+    m_comboDtuSet1 =
+        addRowList(m_frameDtuSet, QStringLiteral("ComboDTUSet_1"), 1, SettingLists::smsModes(),
+                   kWideTwips, QStringLiteral("选择收到短信的处理方式"));
+
+    // RTU row: one list choosing one of six boxes that share a place.
     m_comboRtuSet = addRowList(m_frameDtuSet, QStringLiteral("ComboRTUset"), 2,
-                               {QStringLiteral("设备地址"), QStringLiteral("开入地址"),
-                                QStringLiteral("模拟入地址"), QStringLiteral("开出地址"),
-                                QStringLiteral("模拟出地址"), QStringLiteral("外挂设备数")},
-                               1500, QString());
+                               SettingLists::rtuChoices(), kRtuListWidthTwips, QString());
     struct Box {
         int index;
-        const char *text;
         const char *tip;
     };
     static const Box boxes[] = {
-        {2, "01", "设备地址为 2位数16进制地址，01～F0"},
-        {4, "10001", "开关量输入寄存器地址为 10进制地址，1～65535"},
-        {5, "30001", "模拟量输入寄存器地址为 10进制地址，1～65535"},
-        {6, "01", "开关量输出寄存器地址为 10进制地址，1～65535"},
-        {7, "20001", "模拟量输出寄存器地址为 10进制地址，1～65535"},
-        {8, "0", ""},
+        {2, "设备地址为 2位数16进制地址，01～F0"},
+        {4, "开关量输入寄存器地址为 10进制地址，1～65535"},
+        {5, "模拟量输入寄存器地址为 10进制地址，1～65535"},
+        {6, "开关量输出寄存器地址为 10进制地址，1～65535"},
+        {7, "模拟量输出寄存器地址为 10进制地址，1～65535"},
+        {8, "外挂设备数量，10进制数"},
     };
     for (const Box &b : boxes) {
-        auto *e = new QLineEdit(QString::fromUtf8(b.text), m_frameDtuSet);
-        e->setObjectName(QStringLiteral("TextDTUSet_%1").arg(b.index));
-        e->setToolTip(QString::fromUtf8(b.tip));
-        // Design places: the device-address box beside the list, the others below it
-        // until the start-up moves them onto its place; only the chosen one shows.
-        placeTwips(e, kControlLeftTwips + 1600, rowTop(2) - 15 + (b.index == 2 ? 0 : 2400), 1200,
-                   kControlHeightTwips);
-        e->setVisible(b.index == 2);
-        m_textDtuSet[b.index] = e;
+        // The boxes other than the device address lie below it until the start-up moves
+        // them onto its place.
+        QLineEdit *e =
+            edit(b.index, 2, kRtuBoxLeftTwips, kRtuBoxWidthTwips, QString::fromUtf8(b.tip));
+        if (b.index != 2) {
+            e->move(e->x(), e->y() + twipsToPx(kRtuBoxesBelowTwips));
+            e->hide(); // Timer11 shows the chosen one
+        }
     }
+
+    QLineEdit *mode = edit(3, 3, kControlLeftTwips, kNarrowTwips,
+                           QStringLiteral("0为关闭遥控模式，10～255为开启遥控模式，定时发送间隔"
+                                          "（单位：秒）"));
+    connect(mode, &QLineEdit::textEdited, this, [this] { m_commands->remoteModeEdited(); });
+    edit(1, 3, kControlLeftTwips + kNarrowTwips + kHintGapTwips,
+         kWideTwips - kNarrowTwips - kHintGapTwips,
+         QStringLiteral("设定时间内收不到遥控数据，将输出通道默认值，最短60秒，0为不启用"));
+    edit(9, 4, kControlLeftTwips, kWideTwips,
+         QStringLiteral("遥控接收，订阅号，与发射端发布号相同"));
+    edit(10, 5, kControlLeftTwips, kWideTwips,
+         QStringLiteral("遥控发射，发布号，与接收端订阅号相同"));
 }
 
 QComboBox *SettingsPage::comboNet(int i) const {
@@ -135,6 +267,17 @@ QComboBox *SettingsPage::comboNet(int i) const {
 
 QLineEdit *SettingsPage::textDtuSet(int i) const {
     return i >= 0 && i < static_cast<int>(m_textDtuSet.size()) ? m_textDtuSet[i] : nullptr;
+}
+
+QLineEdit *SettingsPage::textNet(int i) const {
+    return i >= 0 && i < static_cast<int>(m_textNet.size()) ? m_textNet[i] : nullptr;
+}
+
+void SettingsPage::timer11Tick() {
+    const int choice = m_comboRtuSet->currentIndex();
+    const int shown = choice == 0 ? 2 : choice >= 1 && choice <= 5 ? choice + 3 : -1;
+    for (int i : {2, 4, 5, 6, 7, 8})
+        m_textDtuSet[i]->setVisible(i == shown);
 }
 
 void SettingsPage::layoutScrollBar() {
@@ -146,4 +289,12 @@ void SettingsPage::layoutScrollBar() {
     // The frames never need scrolling upward past their design place.
     m_vsBar1->setRange(0, std::max(0, steps));
     m_frameTops = {kFrameComRect.top(), kFrameNetRect.top(), kFrameDtuSetRect.top()};
+}
+
+void SettingsPage::onScroll(int value) {
+    QGroupBox *frames[] = {m_frameCom, m_frameNet, m_frameDtuSet};
+    for (int i = 0; i < 3; ++i) {
+        const int top = m_frameTops[i] - value * kScrollStepTwips;
+        frames[i]->move(frames[i]->x(), twipsToPx(top));
+    }
 }

@@ -4,6 +4,7 @@
 #include <QRect>
 
 #include <array>
+#include <memory>
 
 class CalibPage;
 class IoTestPage;
@@ -11,16 +12,22 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QScrollBar;
+class SettingsCommands;
 class Tables;
+class WidgetSettingFields;
 
 // The other-parameters page (FrameOther): the unit's own settings in FrameCom,
 // FrameNet and FrameDTUSet on the left, moved by the scroll bar VSBar1, and the
-// digital I/O test and analog calibration frames on the right.
+// digital I/O test and analog calibration frames on the right. Every settings row has a
+// "写入" button (CmdComWrite_i, CmdNetWrite_i, CmdDTUWrite_i) and a "读出" button
+// (CmdComRead_i, ...); their work is SettingsCommands', which also decodes the replies.
 class SettingsPage : public QFrame {
     Q_OBJECT
 public:
     SettingsPage(Tables &tables, QWidget *parent = nullptr);
+    ~SettingsPage() override;
 
     QGroupBox *frameCom() const { return m_frameCom; }
     QGroupBox *frameNet() const { return m_frameNet; }
@@ -33,7 +40,21 @@ public:
     QComboBox *comboNet(int i) const;                             // ComboNet_2, ComboNet_3
     QComboBox *comboDtuSet1() const { return m_comboDtuSet1; }    // ComboDTUSet_1
     QComboBox *comboRtuSet() const { return m_comboRtuSet; }      // ComboRTUset
-    QLineEdit *textDtuSet(int i) const;                           // TextDTUSet_2, _4.._8
+    QLineEdit *textDtuSet(int i) const;                           // TextDTUSet_0..10
+    QLineEdit *textNet(int i) const;                              // TextNet_0, _1, _4.._8
+    QLineEdit *textComLpit() const { return m_textComLpit; }      // TextComLpit
+    QPushButton *cmdComWrite(int i) const { return m_comButtons.at(i)[0]; }
+    QPushButton *cmdComRead(int i) const { return m_comButtons.at(i)[1]; }
+    QPushButton *cmdNetWrite(int i) const { return m_netButtons.at(i)[0]; }
+    QPushButton *cmdNetRead(int i) const { return m_netButtons.at(i)[1]; }
+    QPushButton *cmdDtuWrite(int i) const { return m_dtuButtons.at(i)[0]; }
+    QPushButton *cmdDtuRead(int i) const { return m_dtuButtons.at(i)[1]; }
+
+    // The text commands of the rows and the reply decoders (dispatcher hooks).
+    SettingsCommands *commands() const { return m_commands; }
+
+    // Timer11: shows the box of the RTU row that ComboRTUset chooses, hides the other five.
+    void timer11Tick();
 
     // FrameTops: the tops (twips) of FrameCom, FrameNet and FrameDTUSet as laid out at
     // start; the scroll bar moves the frames relative to them.
@@ -62,6 +83,14 @@ public:
 private:
     QComboBox *addRowList(QWidget *frame, const QString &name, int row, const QStringList &items,
                           int widthTwips, const QString &toolTip);
+    QLineEdit *addRowEdit(QWidget *frame, const QString &name, int row, int leftTwips,
+                          int widthTwips, const QString &toolTip);
+    std::array<QPushButton *, 2> addRowButtons(QWidget *frame, const QString &kind, int index,
+                                               int row);
+    void buildComRows();
+    void buildNetRows();
+    void buildDtuRows();
+    void onScroll(int value);
 
     QGroupBox *m_frameCom;
     QGroupBox *m_frameNet;
@@ -74,6 +103,13 @@ private:
     QComboBox *m_comboNet3 = nullptr;
     QComboBox *m_comboDtuSet1 = nullptr;
     QComboBox *m_comboRtuSet = nullptr;
-    std::array<QLineEdit *, 9> m_textDtuSet{}; // indexes 2 and 4..8 exist here
+    QLineEdit *m_textComLpit = nullptr;
+    std::array<QLineEdit *, 11> m_textDtuSet{};
+    std::array<QLineEdit *, 9> m_textNet{}; // 2 and 3 are the lists
+    std::array<std::array<QPushButton *, 2>, 5> m_comButtons{};
+    std::array<std::array<QPushButton *, 2>, 9> m_netButtons{};
+    std::array<std::array<QPushButton *, 2>, 6> m_dtuButtons{};
     std::array<int, 3> m_frameTops{};
+    std::unique_ptr<WidgetSettingFields> m_fields;
+    SettingsCommands *m_commands = nullptr;
 };
