@@ -217,11 +217,12 @@ void ReplyHandler::recordMessage(const Reader &r, std::uint8_t code, int len) {
     }
     rep.data = r.bytes(kRecordHeaderLen, rep.n);
 
+    // Called on a copy: a branch may replace the hooks while it runs.
     if (kind) {
-        const auto &hook = reply ? hooks.chParamReply : hooks.chParamAck;
+        const auto hook = reply ? hooks.chParamReply : hooks.chParamAck;
         if (hook)
             hook(*kind, rep);
-    } else if (*branch) {
-        (*branch)(rep);
+    } else if (const auto hook = *branch) {
+        hook(rep);
     }
 }
