@@ -1,15 +1,16 @@
+#include "mainwin/mainwindow.h"
 #include "mainwin/widgetmessages.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    // The main window's close ends the program itself, dialogs without owner included.
+    QApplication::setQuitOnLastWindowClosed(true);
     installWidgetMessages();
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Ovra 参数设置V1.3"));
-    window.resize(1024, 733);
+    MainWindow window;
+    // Later parts install their start-up hooks here, before the load.
+    window.load();
     window.show();
     return app.exec();
 }

@@ -1,33 +1,210 @@
 #include "link/seriallink.h"
 
-#include <QSerialPort>
+#include <QFile>
+#include <QFileInfo>
+#include <QSerialPortInfo>
 
-// Placeholder until the link is built: the port never opens.
-SerialLink::SerialLink(QObject *parent) : QObject(parent), m_port(new QSerialPort(this))
-{
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kFirstPort = 1;
+constexpr int kLastPort = 8;
+constexpr int kDefaultBaud = 9600;
+
+struct SpeedRow {
+    const char *text;
+    int baud;
+};
+
+constexpr SpeedRow kSpeeds[] = {
+    {"1200bps", 1200},   {"2400bps", 2400},   {"4800bps", 4800},
+    {"9600bps", 9600},   {"14400bps", 14400}, {"19200bps", 19200},
+    {"38400bps", 38400}, {"57600bps", 57600}, {"115200bps", 115200},
+};
+
+// "COMn" for n in 1..8 gives n, anything else 0.
+int comNumber(const QString &text) {
+    for (int n = kFirstPort; n <= kLastPort; ++n) {
+        if (text == QStringLiteral("COM%1").arg(n))
+            return n;
+    }
+    return 0;
+}
+
+} // namespace
+
+SerialLink::SerialLink(QObject *parent)
+    : QObject(parent), m_port(new QSerialPort(this)), m_path(QStringLiteral("/dev/ttyS0")),
+      m_baud(kDefaultBaud) {
     m_pump.setSingleShot(true);
+    // A coarse timer may fire 5 % early and cut a reply at a 290 ms pause.
+    m_pump.setTimerType(Qt::PreciseTimer);
+    m_pump.setInterval(kPacketQuietMs);
+    connect(&m_pump, &QTimer::timeout, this, &SerialLink::onPumpTimeout);
+    connect(m_port, &QSerialPort::readyRead, this, &SerialLink::onReadyRead);
+    connect(m_port, &QSerialPort::errorOccurred, this, &SerialLink::onError);
 }
 
 SerialLink::~SerialLink() = default;
 
-void SerialLink::setCommPort(const QString &, const QString &) {}
-QString SerialLink::portPath() const { return m_path; }
-int SerialLink::baudRate() const { return m_baud; }
-bool SerialLink::open(OpenError *error, QString *)
-{
+QStringList SerialLink::portList() {
+    QStringList list;
+    for (int n = kFirstPort; n <= kLastPort; ++n)
+        list << QStringLiteral("COM%1").arg(n);
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+        const QString path = info.systemLocation();
+        if (!path.isEmpty() && !list.contains(path))
+            list << path;
+    }
+    return list;
+}
+
+void SerialLink::setCommPort(const QString &portText, const QString &speedText) {
+    if (const int n = comNumber(portText))
+        m_path = QStringLiteral("/dev/ttyS%1").arg(n - 1);
+    else if (portText.startsWith(QLatin1Char('/')))
+        m_path = portText;
+    for (const SpeedRow &row : kSpeeds) {
+        if (speedText == QLatin1String(row.text))
+            m_baud = row.baud;
+    }
+}
+
+QString SerialLink::portPath() const {
+    return m_path;
+}
+int SerialLink::baudRate() const {
+    return m_baud;
+}
+
+bool SerialLink::open(OpenError *error, QString *reason) {
+    if (m_port->isOpen())
+        close();
+    m_port->setPortName(m_path);
+    m_port->setBaudRate(m_baud);
+    m_port->setParity(QSerialPort::NoParity);
+    m_port->setDataBits(QSerialPort::Data8);
+    m_port->setStopBits(QSerialPort::OneStop);
+    m_port->setFlowControl(QSerialPort::NoFlowControl);
+
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        const QSerialPort::SerialPortError qtError = m_port->error();
+        QString why = m_port->errorString();
+        OpenError kind = OpenError::Other;
+        const QByteArray native = QFile::encodeName(m_path);
+        if (qtError == QSerialPort::DeviceNotFoundError || !QFileInfo::exists(m_path)) {
+            kind = OpenError::NoSuchPort;
+        } else if (qtError == QSerialPort::PermissionError) {
+            // Qt says PermissionError both for a port held by another program (its lock
+            // file, or an exclusive open) and for a device we may not use: only the
+            // second fails the access test.
+            if (::access(native.constData(), R_OK | W_OK) == 0) {
+                kind = OpenError::PortInUse;
+            } else {
+                kind = OpenError::Other;
+                why = QString::fromLocal8Bit(std::strerror(errno));
+            }
+        } else if (qtError == QSerialPort::ResourceError) {
+            // The device node is there but no port answers behind it (a ttyS without
+            // hardware): this machine has no such port.
+            kind = OpenError::NoSuchPort;
+        }
+        m_port->clearError();
+        if (error)
+            *error = kind;
+        if (reason)
+            *reason = why;
+        return false;
+    }
+    // DTR off; a pseudo-terminal refuses this and still works.
+    m_port->setDataTerminalReady(false);
+    m_port->clearError();
+    // Input that was pending before the port was ours is no reply to anything.
+    m_port->clear(QSerialPort::Input);
     if (error)
-        *error = OpenError::Other;
-    return false;
+        *error = OpenError::None;
+    if (reason)
+        reason->clear();
+    emit openChanged(true);
+    return true;
 }
-void SerialLink::close() {}
-bool SerialLink::isOpen() const { return false; }
-bool SerialLink::write(const QByteArray &) { return false; }
-bool SerialLink::sendBinary(const QByteArray &)
-{
-    emit connectDialogRequested();
-    return false;
+
+void SerialLink::close() {
+    if (!m_port->isOpen())
+        return;
+    m_port->close();
+    m_port->clearError();
+    emit openChanged(false);
 }
-bool SerialLink::sendText(const QByteArray &) { return false; }
-QByteArray SerialLink::readPending() { return {}; }
-void SerialLink::onReadyRead() {}
-void SerialLink::onPumpTimeout() {}
+
+bool SerialLink::isOpen() const {
+    return m_port->isOpen();
+}
+
+bool SerialLink::write(const QByteArray &bytes) {
+    if (!m_port->isOpen())
+        return false;
+    if (m_port->write(bytes) != bytes.size())
+        return false;
+    // Hand the bytes to the device now, also when the caller does not return to the
+    // event loop before the next step (a message box).
+    m_port->flush();
+    m_written.append(bytes);
+    if (m_written.size() > kWriteTraceMaxBytes)
+        m_written.remove(0, m_written.size() - kWriteTraceMaxBytes);
+    return true;
+}
+
+bool SerialLink::sendBinary(const QByteArray &frame) {
+    if (!m_port->isOpen()) {
+        emit connectDialogRequested();
+        return false;
+    }
+    return write(frame);
+}
+
+bool SerialLink::sendText(const QByteArray &ansiBytes) {
+    return write(ansiBytes);
+}
+
+QByteArray SerialLink::readPending() {
+    if (!m_port->isOpen())
+        return {};
+    return m_port->readAll();
+}
+
+QByteArray SerialLink::takeWritten() {
+    QByteArray out;
+    out.swap(m_written);
+    return out;
+}
+
+void SerialLink::onReadyRead() {
+    // Receive pump, step 1: every arrival restarts the quiet time.
+    m_pump.start(kPacketQuietMs);
+}
+
+void SerialLink::onPumpTimeout() {
+    // Receive pump, step 2: all pending bytes are one packet.
+    m_pump.stop();
+    if (!m_port->isOpen())
+        return;
+    const QByteArray packet = m_port->readAll();
+    if (packet.isEmpty())
+        return;
+    emit packetReceived(packet);
+}
+
+void SerialLink::onError(QSerialPort::SerialPortError error) {
+    // A lost device reports these over and over until the port is closed: close at
+    // once, as "关闭串口" does, and tell the owner.
+    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
+        return;
+    if (!m_port->isOpen())
+        return;
+    close();
+    emit portLost();
+}

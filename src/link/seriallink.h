@@ -2,10 +2,10 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSerialPort>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
-
-class QSerialPort;
 
 // The one serial port of the tool (MSComm1) and its receive pump. Every sender writes
 // its whole message in one call and only while the port is open. Widget-free.
@@ -14,24 +14,34 @@ class SerialLink : public QObject {
 public:
     enum class OpenError { None, NoSuchPort, PortInUse, Other };
 
+    static constexpr int kPacketQuietMs = 300; // Timer12
+    static constexpr int kWriteTraceMaxBytes = 64 * 1024;
+
     explicit SerialLink(QObject *parent = nullptr);
     ~SerialLink() override;
 
+    // The port texts offered by the connect dialog: "COM1".."COM8", then the serial
+    // devices the system reports, as paths.
+    static QStringList portList();
+
     // SetCommPort: maps the connect dialog's texts onto the port. "COM1".."COM8" open
     // /dev/ttyS0..7, a text beginning with "/" opens that device; any other text
-    // leaves the port as it was. The speed text picks the settings ("9600bps" ...).
+    // leaves the port as it was. The speed text picks the settings ("9600bps" ...);
+    // one that matches no row leaves the speed as it was.
     void setCommPort(const QString &portText, const QString &speedText);
-    QString portPath() const;  // the device that open() will use
+    QString portPath() const; // the device that open() will use
     int baudRate() const;
 
-    // Opens the port (closing it first when open). DTR is turned off after opening;
-    // failing to do so (a pseudo-terminal) is not an open failure.
+    // Opens the port at baudRate(), no parity, 8 data bits, 1 stop bit (closing it
+    // first when open) and throws away input that was pending. DTR is turned off after
+    // opening; failing to do so (a pseudo-terminal) is not an open failure. On failure
+    // *error says why and *reason holds the system's text.
     bool open(OpenError *error = nullptr, QString *reason = nullptr);
-    void close();              // "关闭串口": closes when open, touches nothing else
+    void close(); // "关闭串口": closes when open, touches nothing else
     bool isOpen() const;
 
     // Writes the bytes in one piece when the port is open; returns false (writes
-    // nothing) when it is closed.
+    // nothing) when it is closed or the port refuses the bytes.
     bool write(const QByteArray &bytes);
 
     // Binary request senders: when the port is closed, nothing is written and
@@ -43,7 +53,10 @@ public:
     // Reads and returns all pending input (the connect dialog throws it away).
     QByteArray readPending();
 
-    // Every byte written since the last call, for traces in tests (never logged).
+    // Every byte written since the last call (at most the last kWriteTraceMaxBytes),
+    // for traces in tests; never logged.
+    QByteArray takeWritten();
+
 signals:
     // One packet: everything received until 300 ms passed without a receive event.
     void packetReceived(const QByteArray &packet);
@@ -57,9 +70,11 @@ signals:
 private:
     void onReadyRead();
     void onPumpTimeout();
+    void onError(QSerialPort::SerialPortError error);
 
     QSerialPort *m_port;
     QTimer m_pump; // Timer12: 300 ms single shot, restarted on every receive event
     QString m_path;
     int m_baud = 9600;
+    QByteArray m_written;
 };

@@ -5,8 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-void installWidgetMessages()
-{
+void installWidgetMessages() {
     setMessageHandler([](const MsgRequest &r) {
         QMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(r.title);

@@ -6,8 +6,7 @@
 class TestGridModel : public QObject {
     Q_OBJECT
 private slots:
-    void headerRowIsRowZeroAndModelShowsDataRowsOnly()
-    {
+    void headerRowIsRowZeroAndModelShowsDataRowsOnly() {
         GridModel g(3, 1);
         g.setHeader({"", "A", "B"});
         QCOMPARE(g.rowCount(), 0);
@@ -19,16 +18,14 @@ private slots:
         QCOMPARE(g.text(1, 1), QString("x"));
     }
 
-    void outsideCellsReadEmptyAndIgnoreWrites()
-    {
+    void outsideCellsReadEmptyAndIgnoreWrites() {
         GridModel g(2, 2);
         g.setText(5, 5, "z");
         QCOMPARE(g.text(5, 5), QString());
         QCOMPARE(g.text(-1, 0), QString());
     }
 
-    void cuttingRowsClampsCurrentRow()
-    {
+    void cuttingRowsClampsCurrentRow() {
         GridModel g(2, 5);
         g.setRow(4);
         g.setRows(1);
@@ -38,8 +35,7 @@ private slots:
         QCOMPARE(g.text(2, 1), QString());
     }
 
-    void settingTheSameTextEmitsNothing()
-    {
+    void settingTheSameTextEmitsNothing() {
         GridModel g(2, 2);
         QSignalSpy spy(&g, &GridModel::cellChanged);
         g.setText(1, 1, "a");
@@ -47,8 +43,7 @@ private slots:
         QCOMPARE(spy.count(), 1);
     }
 
-    void removeRowShiftsRowsUp()
-    {
+    void removeRowShiftsRowsUp() {
         GridModel g(2, 1);
         g.addRow({"", "1"});
         g.addRow({"", "2"});

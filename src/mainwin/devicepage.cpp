@@ -1,0 +1,48 @@
+#include "mainwin/devicepage.h"
+
+#include "common/tables.h"
+#include "mainwin/gridsetup.h"
+#include "mainwin/gridview.h"
+#include "mainwin/twips.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+
+namespace {
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, int left,
+                        int top) {
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    placeTwips(b, left, top, 1500, 420);
+    return b;
+}
+
+} // namespace
+
+DevicePage::DevicePage(Tables &tables, QWidget *parent)
+    : QFrame(parent), m_grid(new GridView(tables.device, this)),
+      m_frame3(new QGroupBox(QStringLiteral("采集设置（全局）"), this)) {
+    setObjectName(QStringLiteral("Frame1"));
+    setFrameShape(QFrame::NoFrame);
+    m_grid->setObjectName(QStringLiteral("MSGrid2"));
+    const GridFormat format = deviceGridFormat();
+    applyFormat(*tables.device, format);
+    m_grid->setColumnAlignments(format.alignments);
+
+    m_frame3->setObjectName(QStringLiteral("Frame3"));
+    placeTwips(m_frame3, 30, 0, 14000, kFrame3HeightTwips);
+    // The polling fields go on the left of the frame; the buttons sit in one row below.
+    constexpr int kButtonTop = 1500;
+    m_cmdReadDev = makeButton(m_frame3, "CmdReadDev", QStringLiteral("读取设置"), 7000, kButtonTop);
+    m_cmdGengXin = makeButton(m_frame3, "CmdGengXin", QStringLiteral("更新设置"), 8600, kButtonTop);
+    m_cmdXinJian =
+        makeButton(m_frame3, "CmdXinJian", QStringLiteral("新建设备"), 10200, kButtonTop);
+    m_cmdShanChu =
+        makeButton(m_frame3, "CmdShanChu", QStringLiteral("删除设备"), 11800, kButtonTop);
+    m_cmdClearAll =
+        makeButton(m_frame3, "CmdClearAll", QStringLiteral("清空全部设置"), 7000, kButtonTop - 560);
+    QPalette p = m_cmdClearAll->palette();
+    p.setColor(QPalette::Button, QColor(255, 192, 192));
+    m_cmdClearAll->setPalette(p);
+}

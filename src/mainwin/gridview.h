@@ -1,0 +1,55 @@
+#pragma once
+
+#include "common/gridmodel.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QTableView>
+#include <QVector>
+
+class QIdentityProxyModel;
+
+// Shows a GridModel the way the classic grid control did: the header row (row 0) as
+// the horizontal header, column widths from the model's twips, the model's current
+// cell and selection, and the highlight setting. Row and column arguments are grid
+// coordinates (data rows from 1).
+class GridView : public QTableView {
+    Q_OBJECT
+public:
+    explicit GridView(GridModel *model, QWidget *parent = nullptr);
+
+    GridModel *gridModel() const { return m_grid; }
+
+    // Alignment of each column's cells and header (from the grid's format string).
+    void setColumnAlignments(const QVector<Qt::Alignment> &alignments);
+    Qt::Alignment columnAlignment(int col) const;
+
+    // Rectangle of a cell in this widget's coordinates (row 0 is the header row);
+    // empty when the cell is outside the grid.
+    QRect cellRect(int row, int col) const;
+    // Grid cell under a point in this widget's coordinates; row 0 on the header,
+    // -1 where there is no cell.
+    int rowAt(const QPoint &pos) const;
+    int colAt(const QPoint &pos) const;
+
+signals:
+    // A click on a cell, after the model's current row and column were set to it. A
+    // click on the header row gives row 0 and leaves the current cell as it was.
+    void cellClicked(int row, int col);
+    void cellDoubleClicked(int row, int col);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void applySettings();
+    void applyCurrent();
+    void onViewCurrentChanged(const QModelIndex &current);
+    void onViewSelectionChanged();
+
+    GridModel *m_grid;
+    QIdentityProxyModel *m_proxy;
+    QVector<Qt::Alignment> m_alignments;
+    bool m_syncing = false;  // applying the model to the view
+    bool m_fromView = false; // passing a user selection to the model
+};

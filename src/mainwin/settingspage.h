@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QFrame>
+#include <QRect>
+
+#include <array>
+
+class CalibPage;
+class IoTestPage;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QScrollBar;
+class Tables;
+
+// The other-parameters page (FrameOther): the unit's own settings in FrameCom,
+// FrameNet and FrameDTUSet on the left, moved by the scroll bar VSBar1, and the
+// digital I/O test and analog calibration frames on the right.
+class SettingsPage : public QFrame {
+    Q_OBJECT
+public:
+    SettingsPage(Tables &tables, QWidget *parent = nullptr);
+
+    QGroupBox *frameCom() const { return m_frameCom; }
+    QGroupBox *frameNet() const { return m_frameNet; }
+    QGroupBox *frameDtuSet() const { return m_frameDtuSet; }
+    QScrollBar *vsBar1() const { return m_vsBar1; }
+    IoTestPage *ioTestPage() const { return m_ioTest; } // FrameDIOTest
+    CalibPage *calibPage() const { return m_calib; }    // FrameAICalib
+
+    QComboBox *comboCom(int i) const { return m_comboCom.at(i); } // ComboCom_0..3
+    QComboBox *comboNet(int i) const;                             // ComboNet_2, ComboNet_3
+    QComboBox *comboDtuSet1() const { return m_comboDtuSet1; }    // ComboDTUSet_1
+    QComboBox *comboRtuSet() const { return m_comboRtuSet; }      // ComboRTUset
+    QLineEdit *textDtuSet(int i) const;                           // TextDTUSet_2, _4.._8
+
+    // FrameTops: the tops (twips) of FrameCom, FrameNet and FrameDTUSet as laid out at
+    // start; the scroll bar moves the frames relative to them.
+    std::array<int, 3> frameTops() const { return m_frameTops; }
+    // Places VSBar1 beside FrameCom, sets its range from the frames' design places and
+    // stores FrameTops (start-up).
+    void layoutScrollBar();
+
+    // Design places of the frames (twips, inside FrameOther).
+    static constexpr QRect kFrameComRect{0, 0, 6000, 2400};
+    static constexpr QRect kFrameNetRect{0, 2480, 6000, 3600};
+    static constexpr QRect kFrameDtuSetRect{0, 6160, 6000, 2800};
+    static constexpr QRect kFrameDioTestRect{6420, 0, 7700, 2600};
+    static constexpr QRect kFrameAiCalibRect{6420, 2700, 7700, 5700};
+    static constexpr int kScrollStepTwips = 120;
+
+    // Setting rows inside the three frames: row i's label and control (twips).
+    static constexpr int kRowTopTwips = 300;
+    static constexpr int kRowTwips = 400;
+    static constexpr int kLabelLeftTwips = 120;
+    static constexpr int kControlLeftTwips = 1450;
+    static int rowTop(int row) { return kRowTopTwips + row * kRowTwips; }
+    // Adds a row label at the row's place and returns it.
+    static QLabel *addRowLabel(QWidget *frame, int row, const QString &text);
+
+private:
+    QComboBox *addRowList(QWidget *frame, const QString &name, int row, const QStringList &items,
+                          int widthTwips, const QString &toolTip);
+
+    QGroupBox *m_frameCom;
+    QGroupBox *m_frameNet;
+    QGroupBox *m_frameDtuSet;
+    QScrollBar *m_vsBar1;
+    IoTestPage *m_ioTest;
+    CalibPage *m_calib;
+    std::array<QComboBox *, 4> m_comboCom{};
+    QComboBox *m_comboNet2 = nullptr;
+    QComboBox *m_comboNet3 = nullptr;
+    QComboBox *m_comboDtuSet1 = nullptr;
+    QComboBox *m_comboRtuSet = nullptr;
+    std::array<QLineEdit *, 9> m_textDtuSet{}; // indexes 2 and 4..8 exist here
+    std::array<int, 3> m_frameTops{};
+};

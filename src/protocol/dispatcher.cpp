@@ -1,0 +1,98 @@
+#include "protocol/dispatcher.h"
+
+#include "common/gbk.h"
+#include "link/linkstate.h"
+#include "protocol/frames.h"
+
+#include <utility>
+
+namespace {
+
+constexpr int kListMarkWithinChars = 10; // "QZ_LIST" must lie wholly in the first 10
+constexpr int kSetupZeroFromIndex = 8;   // "=0" counts from the 9th character on
+constexpr int kOkFromIndex = 2;          // CR LF "OK" CR LF counts from the 3rd on
+constexpr int kDconMarkWithinChars = 3;  // ">" within the first 3 characters
+constexpr int kDconTailChars = 56;       // 8 fields of 7 characters after ">"
+constexpr int kDconFieldChars = 7;
+constexpr int kDconRows = 8; // data rows of AiCalibTable
+
+// Handlers are called through a copy, so a handler that replaces itself (or one that a
+// nested dispatch replaces) is not destroyed while it runs.
+template <typename F, typename... Args> void call(const F &hook, Args &&...args) {
+    if (F h = hook)
+        h(std::forward<Args>(args)...);
+}
+
+template <typename F, typename... Args> bool callOrTrue(const F &hook, Args &&...args) {
+    if (F h = hook)
+        return h(std::forward<Args>(args)...);
+    return true;
+}
+
+} // namespace
+
+Dispatcher::Dispatcher(LinkState *state, QObject *parent) : QObject(parent), m_state(state) {}
+
+void Dispatcher::DispatchReceived(const QByteArray &packet) {
+    // Our own copy: a handler may let another packet be dispatched meanwhile.
+    const QByteArray rx(packet.constData(), packet.size());
+    // Positions of the text steps count characters of the decoded text.
+    const QString text = Gbk::decode(rx);
+
+    if (text.contains(QLatin1String("QZ_"))) {
+        if (!recogniseText(text))
+            return;
+    } else if (!recogniseDcon(text)) {
+        return;
+    }
+    scanBinary(rx);
+}
+
+bool Dispatcher::recogniseText(const QString &text) {
+    if (text.contains(QLatin1String("QZ_SETUP"))) {
+        // The answer to "QZ+SETUP=0" carries "=0" and starts nothing.
+        if (text.indexOf(QLatin1String("=0"), kSetupZeroFromIndex) < 0 && m_state &&
+            m_state->readAllMode() == 1) {
+            m_state->setProgressPos(1);
+            call(m_hooks.restartHandshakeTimer);
+        }
+        return false;
+    }
+    if (text.left(kListMarkWithinChars).contains(QLatin1String("QZ_LIST"))) {
+        if (m_state)
+            m_state->setProgressPos(m_state->progressTotal());
+        if (callOrTrue(m_hooks.parseListReply, text))
+            call(m_hooks.readPhoneTabAfterList);
+        return false;
+    }
+    if (text.indexOf(QLatin1String("\r\nOK\r\n"), kOkFromIndex) < 0)
+        return false; // a text reply without its OK line is dropped
+    return callOrTrue(m_hooks.decodeSettingReply, text);
+}
+
+bool Dispatcher::recogniseDcon(const QString &text) {
+    const int mark = static_cast<int>(text.indexOf(QLatin1Char('>')));
+    if (mark < 0 || mark >= kDconMarkWithinChars)
+        return true;
+    const int p = mark + 1; // 1-based position of ">"
+    if (text.size() < p + kDconTailChars)
+        return true; // too short for a DCON reply: straight to the binary scan
+    for (int k = 1; k <= kDconRows; ++k) {
+        const int start = p + kDconFieldChars * (k - 1); // 0-based index of field k
+        if (start >= text.size())
+            break;
+        const QString field = text.mid(start, kDconFieldChars);
+        const QChar sign = field.at(0);
+        if (sign != QLatin1Char('+') && sign != QLatin1Char('-'))
+            return false; // the rows written so far stay; no binary scan
+        call(m_hooks.dconField, k, field);
+    }
+    return true;
+}
+
+void Dispatcher::scanBinary(const QByteArray &packet) {
+    const QList<FrameSpan> frames = scanFrames(packet);
+    for (const FrameSpan &span : frames) {
+        call(m_hooks.frame, frameBuffer(packet, span), span.length);
+    }
+}

@@ -1,0 +1,204 @@
+#include "simlink.h"
+
+#include <QElapsedTimer>
+#include <QSerialPort>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSerialLink : public QObject {
+    Q_OBJECT
+private slots:
+    void portTextsMapOntoDevices_data() {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("speed");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("baud");
+        QTest::newRow("COM1") << "COM1"
+                              << "9600bps"
+                              << "/dev/ttyS0" << 9600;
+        QTest::newRow("COM8") << "COM8"
+                              << "115200bps"
+                              << "/dev/ttyS7" << 115200;
+        QTest::newRow("device path") << "/dev/ttyUSB0"
+                                     << "1200bps"
+                                     << "/dev/ttyUSB0" << 1200;
+        // Texts outside the tables leave the port and the speed as they were.
+        QTest::newRow("COM9") << "COM9"
+                              << "9600 bps"
+                              << "/dev/ttyS2" << 4800;
+        QTest::newRow("lower case") << "com1"
+                                    << ""
+                                    << "/dev/ttyS2" << 4800;
+        QTest::newRow("relative path") << "dev/ttyS0"
+                                       << "x"
+                                       << "/dev/ttyS2" << 4800;
+    }
+    void portTextsMapOntoDevices() {
+        QFETCH(QString, port);
+        QFETCH(QString, speed);
+        QFETCH(QString, path);
+        QFETCH(int, baud);
+        SerialLink link;
+        link.setCommPort("COM3", "4800bps");
+        link.setCommPort(port, speed);
+        QCOMPARE(link.portPath(), path);
+        QCOMPARE(link.baudRate(), baud);
+    }
+
+    void portListStartsWithTheEightComPorts() {
+        const QStringList list = SerialLink::portList();
+        QVERIFY(list.size() >= 8);
+        QCOMPARE(list.mid(0, 8),
+                 (QStringList{"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"}));
+        for (const QString &extra : list.mid(8))
+            QVERIFY2(extra.startsWith('/'), qPrintable(extra));
+    }
+
+    void missingDeviceIsNoSuchPort() {
+        QTemporaryDir dir;
+        SerialLink link;
+        link.setCommPort(dir.filePath("ttyNONE"), "9600bps");
+        SerialLink::OpenError error = SerialLink::OpenError::None;
+        QString reason;
+        QVERIFY(!link.open(&error, &reason));
+        QCOMPARE(error, SerialLink::OpenError::NoSuchPort);
+        QVERIFY(!reason.isEmpty());
+        QVERIFY(!link.isOpen());
+    }
+
+    void portHeldByAnotherIsPortInUse() {
+        SimLink sim;
+        QVERIFY(sim.open());
+        SerialLink second;
+        second.setCommPort(sim.unit.slavePath(), "9600bps");
+        SerialLink::OpenError error = SerialLink::OpenError::None;
+        QVERIFY(!second.open(&error));
+        QCOMPARE(error, SerialLink::OpenError::PortInUse);
+        // The holder is not disturbed.
+        QVERIFY(sim.link.sendText("QZ+X"));
+        QVERIFY(sim.unit.waitForBytes(4, 1000));
+        // Once it lets go, the port opens.
+        sim.link.close();
+        QVERIFY(second.open(&error));
+        QCOMPARE(error, SerialLink::OpenError::None);
+    }
+
+    void closedPortRules() {
+        SerialLink link;
+        QSignalSpy dialog(&link, &SerialLink::connectDialogRequested);
+        QSignalSpy opened(&link, &SerialLink::openChanged);
+        QVERIFY(!link.sendText("QZ+LIST"));
+        QCOMPARE(dialog.count(), 0);
+        QVERIFY(!link.sendBinary(QByteArray::fromHex("688a00020200318c")));
+        QCOMPARE(dialog.count(), 1);
+        QVERIFY(!link.write("x"));
+        link.close(); // closing a closed port does nothing
+        QCOMPARE(opened.count(), 0);
+        QVERIFY(link.takeWritten().isEmpty());
+        QVERIFY(link.readPending().isEmpty());
+    }
+
+    void writesGoOutInOnePiece() {
+        SimLink sim;
+        QVERIFY(sim.open());
+        QSignalSpy dialog(&sim.link, &SerialLink::connectDialogRequested);
+        const QByteArray frame = QByteArray::fromHex("688a00020200318c");
+        QVERIFY(sim.link.sendBinary(frame));
+        QVERIFY(sim.link.sendText("QZ+SETUP"));
+        QVERIFY(sim.unit.waitForRequests(2, 1000));
+        QCOMPARE(sim.unit.requests(), (QList<QByteArray>{frame, "QZ+SETUP"}));
+        QCOMPARE(sim.link.takeWritten(), frame + "QZ+SETUP");
+        QVERIFY(sim.link.takeWritten().isEmpty());
+        QCOMPARE(dialog.count(), 0);
+    }
+
+    void handshakeAnswerArrivesAsOnePacket() {
+        SimLink sim;
+        QVERIFY(sim.open());
+        QSignalSpy packets(&sim.link, &SerialLink::packetReceived);
+        QVERIFY(sim.link.sendText("QZ+SETUP"));
+        QVERIFY(packets.wait(2000));
+        QCOMPARE(packets.at(0).at(0).toByteArray(), QByteArray("QZ_SETUP\r\nOK\r\n"));
+        QVERIFY(sim.link.sendText("QZ+SETUP=0"));
+        QVERIFY(packets.wait(2000));
+        QCOMPARE(packets.at(1).at(0).toByteArray(), QByteArray("QZ_SETUP=0\r\nOK\r\n"));
+    }
+
+    // The packet ends only after 300 ms without a receive event.
+    void pumpCutsPacketsAtQuiet() {
+        SimLink sim;
+        QVERIFY(sim.open());
+        QSignalSpy packets(&sim.link, &SerialLink::packetReceived);
+        QElapsedTimer clock;
+        clock.start();
+        sim.unit.send("part one,");
+        sim.unit.sendAfter("part two,", 150);
+        sim.unit.sendAfter("part three", 150);
+        QVERIFY(packets.wait(2000));
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(packets.at(0).at(0).toByteArray(), QByteArray("part one,part two,part three"));
+        QVERIFY2(elapsed >= 300 + 300 - 20, qPrintable(QString::number(elapsed)));
+
+        sim.unit.sendSplit("first half|second half", 11, 600);
+        QVERIFY(packets.wait(2000));
+        QCOMPARE(packets.at(1).at(0).toByteArray(), QByteArray("first half|"));
+        QVERIFY(packets.wait(2000));
+        QCOMPARE(packets.at(2).at(0).toByteArray(), QByteArray("second half"));
+        QVERIFY(!packets.wait(500));
+    }
+
+    void openThrowsAwayOldInput() {
+        SimLink sim;
+        QVERIFY(sim.unit.isValid());
+        sim.unit.send("stale bytes");
+        QVERIFY(sim.open());
+        QSignalSpy packets(&sim.link, &SerialLink::packetReceived);
+        QVERIFY(!packets.wait(500));
+        sim.unit.send("fresh");
+        QVERIFY(packets.wait(1000));
+        QCOMPARE(packets.at(0).at(0).toByteArray(), QByteArray("fresh"));
+    }
+
+    void lostPortClosesOnceWithoutSpinning() {
+        SimLink sim;
+        QVERIFY(sim.open());
+        auto *port = sim.link.findChild<QSerialPort *>();
+        QVERIFY(port);
+        QSignalSpy errors(port, &QSerialPort::errorOccurred);
+        QSignalSpy lost(&sim.link, &SerialLink::portLost);
+        QSignalSpy opened(&sim.link, &SerialLink::openChanged);
+        QSignalSpy packets(&sim.link, &SerialLink::packetReceived);
+        sim.unit.closeMaster();
+        QVERIFY(lost.wait(2000));
+        QVERIFY(!sim.link.isOpen());
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.at(0).at(0).toBool(), false);
+
+        // Afterwards the event loop is idle: with a 20 ms tick as the only source of
+        // events, 200 ms take about ten turns.
+        const int errorsAtLoss = int(errors.count());
+        QTimer tick;
+        tick.start(20);
+        int turns = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 200) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            ++turns;
+        }
+        QVERIFY2(turns < 100, qPrintable(QString::number(turns)));
+        QVERIFY2(errorsAtLoss < 10, qPrintable(QString::number(errorsAtLoss)));
+        QCOMPARE(int(errors.count()), errorsAtLoss);
+        QCOMPARE(lost.count(), 1);
+        QCOMPARE(packets.count(), 0);
+
+        // The link is now in the closed-port state.
+        QSignalSpy dialog(&sim.link, &SerialLink::connectDialogRequested);
+        QVERIFY(!sim.link.sendBinary(QByteArray::fromHex("688a00020200318c")));
+        QCOMPARE(dialog.count(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSerialLink)
+#include "tst_seriallink.moc"

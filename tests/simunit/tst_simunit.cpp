@@ -1,0 +1,131 @@
+// The simulated unit itself: later tests rely on its rules and failure modes.
+
+#include "simlink.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QByteArray subIndex(std::uint8_t sub, std::uint8_t index) {
+    QByteArray b;
+    b.append(char(sub));
+    b.append(char(index));
+    return b;
+}
+
+QByteArray readRequest(std::uint8_t sub, std::uint8_t index) {
+    return SimUnit::frame(0x8A, subIndex(sub, index));
+}
+
+QByteArray writeRequest(std::uint8_t sub, std::uint8_t index, const QByteArray &rec) {
+    return SimUnit::frame(0x8B, subIndex(sub, index) + rec);
+}
+
+} // namespace
+
+class TestSimUnit : public QObject {
+    Q_OBJECT
+
+    // Sends a request and returns the next packet (empty when none comes).
+    static QByteArray ask(SimLink &sim, const QByteArray &request, int waitMs = 1500) {
+        QSignalSpy packets(&sim.link, &SerialLink::packetReceived);
+        sim.link.write(request);
+        if (!packets.wait(waitMs))
+            return {};
+        return packets.at(0).at(0).toByteArray();
+    }
+
+private slots:
+    void ownCrcMatchesTheVectors() {
+        QCOMPARE(SimUnit::crc16("123456789"), std::uint16_t(0x4B37));
+        QCOMPARE(SimUnit::crc16({}), std::uint16_t(0xFFFF));
+        QCOMPARE(readRequest(2, 0).toHex(' '), QByteArray("68 8a 00 02 02 00 31 8c"));
+    }
+
+    void recordsAreReadAndWritten() {
+        SimLink sim;
+        QVERIFY(sim.open());
+        // Absent: n = 0.
+        QCOMPARE(ask(sim, readRequest(6, 3)),
+                 SimUnit::frame(0x0A, QByteArray::fromHex("06030000")));
+        QSignalSpy written(&sim.unit, &SimUnit::recordWritten);
+        const QByteArray rec(104, '\x2A');
+        QCOMPARE(ask(sim, writeRequest(6, 3, rec)), SimUnit::recordReply(0x0B, 6, 3, rec));
+        QCOMPARE(written.count(), 1);
+        QCOMPARE(sim.unit.record(6, 3), rec);
+        QCOMPARE(ask(sim, readRequest(6, 3)), SimUnit::recordReply(0x0A, 6, 3, rec));
+        QCOMPARE(sim.unit.requests().size(), 3);
+    }
+
+    void refusalAnswersLengthZero() {
+        SimLink sim;
+        QVERIFY(sim.open());
+        sim.unit.setRecord(2, 0, "abc");
+        sim.unit.setFailure(SimUnit::Failure::Refuse, 2);
+        QCOMPARE(ask(sim, writeRequest(2, 1, "xyz")), SimUnit::recordReply(0x0B, 2, 1, {}));
+        QVERIFY(!sim.unit.hasRecord(2, 1));
+        QCOMPARE(ask(sim, readRequest(2, 0)), SimUnit::recordReply(0x0A, 2, 0, {}));
+        // The count is used up: back to normal.
+        QCOMPARE(ask(sim, readRequest(2, 0)), SimUnit::recordReply(0x0A, 2, 0, "abc"));
+    }
+
+    void failureModes() {
+        SimLink sim;
+        QVERIFY(sim.open());
+        sim.unit.setRecord(2, 0, "abc");
+        const QByteArray good = SimUnit::recordReply(0x0A, 2, 0, "abc");
+
+        sim.unit.setFailure(SimUnit::Failure::Silence, 1);
+        QCOMPARE(ask(sim, readRequest(2, 0), 700), QByteArray());
+
+        sim.unit.setFailure(SimUnit::Failure::BadCheck, 1);
+        const QByteArray bad = ask(sim, readRequest(2, 0));
+        QCOMPARE(bad.size(), good.size());
+        QCOMPARE(bad.left(bad.size() - 1), good.left(good.size() - 1));
+        QVERIFY(bad != good);
+        QVERIFY(SimUnit::crc16(bad) != 0);
+
+        sim.unit.setFailure(SimUnit::Failure::SplitReply, 1);
+        sim.unit.setSplit(5, 600);
+        QSignalSpy packets(&sim.link, &SerialLink::packetReceived);
+        sim.link.write(readRequest(2, 0));
+        QVERIFY(packets.wait(1500));
+        QVERIFY(packets.wait(1500));
+        QCOMPARE(packets.at(0).at(0).toByteArray(), good.left(5));
+        QCOMPARE(packets.at(1).at(0).toByteArray(), good.mid(5));
+    }
+
+    void textRepliesByTableAndRule() {
+        SimLink sim;
+        QVERIFY(sim.open());
+        QCOMPARE(ask(sim, "QZ+SETUP"), QByteArray("QZ_SETUP\r\nOK\r\n"));
+        sim.unit.setTextReply("QZ+APN=?", "QZ_APN=cmnet\r\nOK\r\n");
+        QCOMPARE(ask(sim, "QZ+APN=?"), QByteArray("QZ_APN=cmnet\r\nOK\r\n"));
+        sim.unit.addTextRule([](const QByteArray &cmd) -> QByteArray {
+            if (cmd.startsWith("QZ+ID="))
+                return "QZ_ID=" + cmd.mid(6) + "\r\nOK\r\n";
+            return {};
+        });
+        QCOMPARE(ask(sim, "QZ+ID=77"), QByteArray("QZ_ID=77\r\nOK\r\n"));
+        // Unknown commands get no answer.
+        QCOMPARE(ask(sim, "QZ+NOPE", 700), QByteArray());
+        sim.unit.removeTextReply("QZ+SETUP");
+        QCOMPARE(ask(sim, "QZ+SETUP", 700), QByteArray());
+        QCOMPARE(sim.unit.requests().last(), QByteArray("QZ+SETUP"));
+    }
+
+    void badFramesFromTheToolAreCounted() {
+        SimLink sim;
+        QVERIFY(sim.open());
+        QByteArray bad = readRequest(2, 0);
+        bad[7] = char(bad[7] ^ 1);
+        sim.link.write(bad);
+        QVERIFY(sim.unit.waitForBytes(8, 1000));
+        QVERIFY(sim.unit.waitFor([&] { return sim.unit.badFrames() == 1; }, 500));
+        QVERIFY(sim.unit.requests().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSimUnit)
+#include "tst_simunit.moc"

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+
+class QSocketNotifier;
+
+// A simulated unit on the master side of a pseudo-terminal pair. The tool opens
+// slavePath() with its real serial code; the unit records every byte it is sent and
+// answers by rules: the set-up handshake, text replies from a table, and binary record
+// reads and writes from an in-memory store. Failure modes make it stay silent, split a
+// reply with a pause, corrupt a reply's check value or refuse records.
+//
+// Its frame building, parsing and CRC are its own (written from the message formats),
+// so a fault in the tool's codecs is not mirrored here. Qt Core only.
+class SimUnit : public QObject {
+    Q_OBJECT
+public:
+    enum class Failure {
+        None,
+        Silence,    // no reply at all
+        SplitReply, // reply in two parts, the second after splitPauseMs
+        BadCheck,   // a binary reply's last check byte is flipped
+        Refuse,     // record reads answer n = 0, record writes are not stored and answer n = 0
+    };
+
+    // A rule answers one good request frame (start byte to check bytes) with the bytes
+    // to send back (empty: no answer).
+    using FrameRule = std::function<QByteArray(const QByteArray &frame)>;
+    // A text rule answers a text command (the bytes as sent, without line end); it
+    // returns the reply or an empty array for "not mine".
+    using TextRule = std::function<QByteArray(const QByteArray &command)>;
+
+    struct RecordKey {
+        std::uint8_t sub = 0;
+        std::uint8_t index = 0;
+        friend bool operator<(const RecordKey &a, const RecordKey &b) {
+            return a.sub != b.sub ? a.sub < b.sub : a.index < b.index;
+        }
+    };
+
+    static constexpr int kTextQuietMs = 20; // a text command ends after this much quiet
+    static constexpr int kDefaultSplitPauseMs = 600;
+
+    explicit SimUnit(QObject *parent = nullptr);
+    ~SimUnit() override;
+
+    bool isValid() const { return m_masterFd >= 0; }
+    QString errorString() const { return m_error; }
+    QString slavePath() const { return m_slavePath; }
+
+    // --- What the tool sent ---------------------------------------------------------
+    QByteArray received() const { return m_received; }
+    void clearReceived();
+    // Each message recognised in what was received: text commands and good frames.
+    QList<QByteArray> requests() const { return m_requests; }
+    int badFrames() const { return m_badFrames; }
+    // Runs the event loop until received() holds at least n bytes, or the time is up.
+    bool waitForBytes(int n, int timeoutMs);
+    // Runs the event loop until requests() holds at least n messages, or the time is up.
+    bool waitForRequests(int n, int timeoutMs);
+    // Runs the event loop until cond() holds, or the time is up.
+    bool waitFor(const std::function<bool()> &cond, int timeoutMs);
+
+    // --- Sending scripted bytes -----------------------------------------------------
+    // Writes now (after anything still queued); returns false when the master is closed.
+    bool send(const QByteArray &bytes);
+    // Queues the bytes to go out after delayMs (in order with other queued bytes).
+    void sendAfter(const QByteArray &bytes, int delayMs);
+    // Sends bytes[0..splitAt) now and the rest after pauseMs.
+    void sendSplit(const QByteArray &bytes, int splitAt, int pauseMs);
+    bool sendQueueEmpty() const { return m_out.isEmpty(); }
+
+    // --- Rules ----------------------------------------------------------------------
+    // Text replies by exact command. "QZ+SETUP" and "QZ+SETUP=0" are set at start.
+    void setTextReply(const QByteArray &command, const QByteArray &reply);
+    void removeTextReply(const QByteArray &command);
+    // Asked when no text reply matches; the first that answers wins.
+    void addTextRule(const TextRule &rule);
+
+    // Replaces the rule of a request frame code. 0x8A (record read) and 0x8B (record
+    // write) are set at start and served from the record store.
+    void setFrameRule(std::uint8_t requestCode, const FrameRule &rule);
+
+    // The record store, keyed by (sub-code, index).
+    void setRecord(std::uint8_t sub, std::uint8_t index, const QByteArray &record);
+    QByteArray record(std::uint8_t sub, std::uint8_t index) const;
+    bool hasRecord(std::uint8_t sub, std::uint8_t index) const;
+    void removeRecord(std::uint8_t sub, std::uint8_t index);
+    void clearRecords();
+    QMap<RecordKey, QByteArray> &records() { return m_records; }
+
+    // Failure mode for the next `times` replies (-1: until changed).
+    void setFailure(Failure mode, int times = -1);
+    Failure failure() const { return m_failure; }
+    void setSplit(int splitAt, int pauseMs); // for SplitReply; splitAt < 0: the middle
+    void setReplyDelayMs(int ms) { m_replyDelayMs = ms; }
+
+    // The device disappears (an adapter pulled): closes the master side.
+    void closeMaster();
+
+    // --- The unit's own frame helpers -----------------------------------------------
+    static std::uint16_t crc16(const QByteArray &bytes);
+    // 0x68, code, L high/low, payload, CRC low byte first.
+    static QByteArray frame(std::uint8_t code, const QByteArray &payload);
+    // Read reply 0x0A / write acknowledgement 0x0B: sub, index, n (high first), bytes.
+    static QByteArray recordReply(std::uint8_t code, std::uint8_t sub, std::uint8_t index,
+                                  const QByteArray &bytes);
+
+signals:
+    void bytesReceived(const QByteArray &chunk);
+    void requestReceived(const QByteArray &request);
+    void recordWritten(std::uint8_t sub, std::uint8_t index, const QByteArray &record);
+
+private:
+    void onMasterReadable();
+    void parseInput(bool quiet);
+    void handleText(const QByteArray &command);
+    void handleFrame(const QByteArray &frame);
+    void reply(const QByteArray &bytes, bool binary);
+    bool consumeFailure(Failure mode);
+    void writeMaster(const QByteArray &bytes);
+    void pumpOut();
+    QByteArray serveRead(const QByteArray &frame);
+    QByteArray serveWrite(const QByteArray &frame);
+    static int validFrameLength(const QByteArray &buf, int at);
+
+    int m_masterFd = -1;
+    int m_slaveFd = -1;
+    QString m_slavePath;
+    QString m_error;
+    QSocketNotifier *m_notifier = nullptr;
+
+    QByteArray m_received;
+    QByteArray m_pending;
+    QList<QByteArray> m_requests;
+    int m_badFrames = 0;
+    QTimer m_textQuiet;
+
+    struct Out {
+        QByteArray bytes;
+        int delayMs = 0;
+    };
+    QList<Out> m_out;
+    QTimer m_outTimer;
+
+    QMap<QByteArray, QByteArray> m_textReplies;
+    QList<TextRule> m_textRules;
+    QMap<std::uint8_t, FrameRule> m_frameRules;
+    QMap<RecordKey, QByteArray> m_records;
+
+    Failure m_failure = Failure::None;
+    int m_failureLeft = -1;
+    int m_splitAt = -1;
+    int m_splitPauseMs = kDefaultSplitPauseMs;
+    int m_replyDelayMs = 0;
+};

@@ -1,0 +1,67 @@
+// simunit: serves the simulated unit on a pseudo-terminal until stopped.
+//   simunit [--link PATH]
+// Prints the device path; with --link also makes PATH a symbolic link to it.
+
+#include "simunit.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QStringList>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QString linkPath;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--link") && i + 1 < args.size()) {
+            linkPath = args.at(++i);
+        } else {
+            std::fprintf(stderr, "usage: simunit [--link PATH]\n");
+            return 2;
+        }
+    }
+
+    SimUnit unit;
+    if (!unit.isValid()) {
+        std::fprintf(stderr, "simunit: no pseudo-terminal: %s\n", qPrintable(unit.errorString()));
+        return 1;
+    }
+    if (!linkPath.isEmpty()) {
+        QFile::remove(linkPath);
+        if (!QFile::link(unit.slavePath(), linkPath)) {
+            std::fprintf(stderr, "simunit: cannot make the link %s\n", qPrintable(linkPath));
+            return 1;
+        }
+    }
+    std::printf("%s\n", qPrintable(unit.slavePath()));
+    std::fflush(stdout);
+
+    // Stop cleanly on SIGINT/SIGTERM so the link goes away with the unit.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+        auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    }
+    const int rc = app.exec();
+    if (!linkPath.isEmpty())
+        QFile::remove(linkPath);
+    return rc;
+}
