@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/frames.h"
+
 #include <QByteArray>
 
 #include <cstdint>
@@ -8,21 +10,20 @@
 // devices, polling settings, phone table) is read and written with these frames.
 namespace RecordFrame {
 
-constexpr std::uint8_t kStart = 0x68;
-constexpr std::uint8_t kReadRequest = 0x8A;
-constexpr std::uint8_t kWriteRequest = 0x8B;
-constexpr std::uint8_t kReadReply = 0x0A;
-constexpr std::uint8_t kWriteAck = 0x0B;
+constexpr std::uint8_t kReadRequest = requestCode(FrameCode::ReadRecord);   // 0x8A
+constexpr std::uint8_t kWriteRequest = requestCode(FrameCode::WriteRecord); // 0x8B
+constexpr std::uint8_t kReadReply = replyCode(FrameCode::ReadRecord);       // 0x0A
+constexpr std::uint8_t kWriteAck = replyCode(FrameCode::WriteRecord);       // 0x0B
 
 // Record sub-codes.
-constexpr std::uint8_t kDoParam = 0x01;
-constexpr std::uint8_t kDiParam = 0x02;
-constexpr std::uint8_t kAiParam = 0x03;
-constexpr std::uint8_t kAoParam = 0x04;
-constexpr std::uint8_t kExDev = 0x06;
-constexpr std::uint8_t kAcqSet = 0x07;
-constexpr std::uint8_t kPhoneTab = 0x10;
-constexpr std::uint8_t kPhoneTabClear = 0x11;
+constexpr std::uint8_t kDoParam = subCodeByte(SubCode::DoParam);
+constexpr std::uint8_t kDiParam = subCodeByte(SubCode::DiParam);
+constexpr std::uint8_t kAiParam = subCodeByte(SubCode::AiParam);
+constexpr std::uint8_t kAoParam = subCodeByte(SubCode::AoParam);
+constexpr std::uint8_t kExDev = subCodeByte(SubCode::ExDev);
+constexpr std::uint8_t kAcqSet = subCodeByte(SubCode::AcqSet);
+constexpr std::uint8_t kPhoneTab = subCodeByte(SubCode::PhoneTab);
+constexpr std::uint8_t kPhoneTabClear = subCodeByte(SubCode::PhoneTabClear);
 
 // 68 8A 00 02 sub index, CRC low byte first: 8 bytes.
 QByteArray readRequest(std::uint8_t subCode, std::uint8_t index);

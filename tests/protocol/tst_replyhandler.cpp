@@ -4,6 +4,7 @@
 #include "protocol/acqsettings.h"
 #include "protocol/channelcodec.h"
 #include "protocol/digitallabels.h"
+#include "protocol/dispatcher.h"
 #include "protocol/requests.h"
 
 #include "fakeframeport.h"
@@ -435,6 +436,13 @@ private slots:
 
         static const std::uint8_t codes[] = {0x01, 0x02, 0x05, 0x06, 0x0A, 0x0B, 0x03, 0x8A};
         static const int recordLengths[] = {0, 8, 12, 76, 104, 105, 112, 126, 140, 162};
+        LinkState linkState;
+        Dispatcher dispatcher(&linkState);
+        int framesDispatched = 0;
+        dispatcher.hooks().frame = [&](const QByteArray &frame, int len) {
+            ++framesDispatched;
+            handler.ReadBack_data_proc(frame, len);
+        };
         static const int recordSubs[] = {1, 2, 3, 4, 6, 7, 0x10, 0x11};
         for (int round = 0; round < 10000; ++round) {
             std::uint8_t code;
@@ -480,21 +488,29 @@ private slots:
             case 1: // fewer bytes than the length says
                 handler.ReadBack_data_proc(frame.left(rng.bounded(len + 1)), len);
                 break;
-            default:
-                handler.ReadBack_data_proc(handOver(frame), len);
+            default: {
+                // Through the receive dispatcher, after a stray byte and before the
+                // start of a frame cut short.
+                QByteArray packet = frame;
+                if (rng.bounded(2))
+                    packet.prepend(char(rng.bounded(256)));
+                if (rng.bounded(2))
+                    packet.append(hex("680A00"));
+                dispatcher.DispatchReceived(packet);
                 break;
+            }
             }
         }
         // The run reached the branches, full channel records included.
         QVERIFY(branchCalls > 2000);
         QVERIFY(channelRecords > 10);
+        QVERIFY(framesDispatched > 4000);
 
         // The tool still speaks afterwards.
         FakeFramePort port;
-        LinkState state;
         AcqSettingsModel acq;
         QTimer timer1, timer4;
-        RecordRequests req(port.transport(), &state, &tables, &acq, &timer1, &timer4);
+        RecordRequests req(port.transport(), &linkState, &tables, &acq, &timer1, &timer4);
         QVERIFY(req.readChParam(1, KindDI));
         QCOMPARE(port.sent.last(), hex("688A00020200318C"));
         Fixture f;

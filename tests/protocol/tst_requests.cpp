@@ -1,11 +1,13 @@
 #include "protocol/requests.h"
 
 #include "link/linkstate.h"
+#include "link/seriallink.h"
 #include "protocol/acqsettings.h"
 
 #include "fakeframeport.h"
 #include "msgrecorder.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -139,6 +141,20 @@ private slots:
         QVERIFY(!f.timer1.isActive());
         QVERIFY(!f.timer4.isActive());
         QCOMPARE(f.state.progressPos(), 0);
+    }
+
+    void closedSerialLinkAsksForTheDialogOnce() {
+        SerialLink link;
+        LinkState state;
+        Tables tables;
+        AcqSettingsModel acq;
+        QTimer timer1, timer4;
+        RecordRequests req(FrameTransport::forLink(&link), &state, &tables, &acq, &timer1, &timer4);
+        QSignalSpy dialog(&link, &SerialLink::connectDialogRequested);
+        QVERIFY(!req.readChParam(1, KindDI));
+        QVERIFY(!req.readPhoneTab());
+        QCOMPARE(dialog.count(), 2);
+        QVERIFY(!timer1.isActive());
     }
 
     void settingsWrite_data() {
