@@ -5,8 +5,13 @@
 
 #include <memory>
 
+class AcqSettingsFrame;
+class AcqSettingsModel;
+class DigitalLabels;
 class Dispatcher;
 class MainWindow;
+class RecordRequests;
+class ReplyHandler;
 class TemplateDb;
 
 // The whole tool: the main window and the owned objects behind it (dispatcher,
@@ -25,6 +30,10 @@ public:
     MainWindow &window() { return *m_window; }
     Dispatcher &dispatcher() { return *m_dispatcher; }
     TemplateDb &templates() { return *m_templates; }
+    RecordRequests &requests() { return *m_requests; }
+    ReplyHandler &replies() { return *m_replies; }
+    DigitalLabels &labels() { return *m_labels; }
+    AcqSettingsModel &acqSettings() { return *m_acq; }
 
 private:
     void wire();
@@ -33,4 +42,9 @@ private:
     std::unique_ptr<TemplateDb> m_templates;
     std::unique_ptr<MainWindow> m_window;
     Dispatcher *m_dispatcher = nullptr;
+    DigitalLabels *m_labels = nullptr;
+    AcqSettingsModel *m_acq = nullptr;
+    std::unique_ptr<RecordRequests> m_requests;
+    ReplyHandler *m_replies = nullptr;
+    AcqSettingsFrame *m_acqFrame = nullptr;
 };

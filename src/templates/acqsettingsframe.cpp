@@ -7,8 +7,8 @@
 #include <QRadioButton>
 
 AcqSettingsFrame::AcqSettingsFrame(AcqSettingsModel *model, QWidget *parent)
-    : QGroupBox(QStringLiteral("采集设置（全局）"), parent), m_model(model) {
-    setObjectName(QStringLiteral("Frame3"));
+    : QWidget(parent), m_model(model) {
+    setObjectName(QStringLiteral("Frame3Fields"));
     auto *grid = new QGridLayout(this);
 
     struct Row {

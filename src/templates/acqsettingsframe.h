@@ -2,7 +2,7 @@
 
 #include "protocol/acqsettings.h"
 
-#include <QGroupBox>
+#include <QWidget>
 
 #include <array>
 
@@ -10,9 +10,9 @@ class QCheckBox;
 class QLineEdit;
 class QRadioButton;
 
-// The frame "采集设置（全局）" (Frame3): the global polling fields bound to an
-// AcqSettingsModel, which holds the texts and applies the clamps.
-class AcqSettingsFrame : public QGroupBox {
+// The global polling fields of the frame "采集设置（全局）" (Frame3, on the device
+// page), bound to an AcqSettingsModel, which holds the texts and applies the clamps.
+class AcqSettingsFrame : public QWidget {
     Q_OBJECT
 public:
     explicit AcqSettingsFrame(AcqSettingsModel *model, QWidget *parent = nullptr);

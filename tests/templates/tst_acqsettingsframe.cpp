@@ -14,7 +14,6 @@ private slots:
     void showsTheDesignValuesUnderTheirNames() {
         AcqSettingsModel model;
         AcqSettingsFrame frame(&model);
-        QCOMPARE(frame.title(), QString("采集设置（全局）"));
         QCOMPARE(frame.findChild<QLineEdit *>("TxtPeriod")->text(), QString("1"));
         QCOMPARE(frame.findChild<QLineEdit *>("TxtTimeOut")->text(), QString("5"));
         QCOMPARE(frame.findChild<QLineEdit *>("TextReSend")->text(), QString("0"));
