@@ -1,5 +1,4 @@
-#include "mainwin/mainwindow.h"
-#include "mainwin/settingswiring.h"
+#include "mainwin/tool.h"
 #include "mainwin/widgetmessages.h"
 
 #include <QApplication>
@@ -9,10 +8,7 @@ int main(int argc, char **argv) {
     // The main window's close ends the program itself, dialogs without owner included.
     QApplication::setQuitOnLastWindowClosed(true);
     installWidgetMessages();
-    MainWindow window;
-    ConnectSettingsPage(window);
-    // Later parts install their start-up hooks here, before the load.
-    window.load();
-    window.show();
+    Tool tool;
+    tool.start();
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include "mainwin/settingspage.h"
 #include "mainwin/settingswiring.h"
 #include "mainwin/tabstrip.h"
+#include "mainwin/tool.h"
 #include "mainwin/twips.h"
 #include "mainwin/widgetsettingfields.h"
 #include "msgrecorder.h"
@@ -237,6 +238,29 @@ private slots:
         QVERIFY(win.w.devicePage()->isEnabled());
         QVERIFY(win.w.tabStrip()->isEnabled());
         win.w.link().close();
+    }
+
+    void toolReadsTheInformationTextThenThePhoneTable() {
+        MsgRecorder boxes;
+        Tool tool;
+        MainWindow &w = tool.window();
+        SimUnit unit;
+        QVERIFY(unit.isValid());
+        const QString text = QStringLiteral("QZ_LIST\r\n主端口:5001\r\n用户名:card\r\n"
+                                            "外挂设备数:2\r\n发布号:PUB-9\r\n");
+        unit.setTextReply("QZ+LIST", Gbk::encode(text));
+        w.link().setCommPort(unit.slavePath(), "9600bps");
+        QVERIFY(w.link().open());
+        w.menus().mnuQZ_LIST->trigger();
+        QVERIFY(unit.waitForRequests(2, kWaitMs));
+        QCOMPARE(unit.requests().at(0), QByteArray("QZ+LIST"));
+        QCOMPARE(unit.requests().at(1), QByteArray::fromHex("688A000210003D2C"));
+        SettingsPage *page = w.settingsPage();
+        QCOMPARE(page->textNet(1)->text(), QStringLiteral("5001"));
+        QCOMPARE(page->textNet(5)->text(), QStringLiteral("card"));
+        QCOMPARE(page->textDtuSet(8)->text(), QStringLiteral("2"));
+        QCOMPARE(page->textDtuSet(10)->text(), QStringLiteral("PUB-9"));
+        w.link().close();
     }
 };
 

@@ -1,0 +1,86 @@
+#include "mainwin/tool.h"
+
+#include "link/seriallink.h"
+#include "mainwin/devicepage.h"
+#include "mainwin/mainwindow.h"
+#include "mainwin/settingspage.h"
+#include "mainwin/settingswiring.h"
+#include "mainwin/twips.h"
+#include "protocol/acqsettings.h"
+#include "protocol/devrecord.h"
+#include "protocol/digitallabels.h"
+#include "protocol/dispatcher.h"
+#include "protocol/frametransport.h"
+#include "protocol/replyhandler.h"
+#include "protocol/requests.h"
+#include "templates/acqsettingsframe.h"
+#include "templates/templatedb.h"
+
+#include <QCoreApplication>
+#include <QGroupBox>
+
+namespace {
+constexpr int kCalibMeasuredColumn = 3; // AiCalibTable "实测值"
+}
+
+Tool::Tool(const QString &programDir, QObject *parent)
+    : QObject(parent),
+      m_programDir(programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir),
+      m_templates(std::make_unique<TemplateDb>()), m_window(std::make_unique<MainWindow>()) {
+    MainWindow &w = *m_window;
+    m_dispatcher = new Dispatcher(&w.linkState(), this);
+    m_labels = new DigitalLabels(this);
+    m_acq = new AcqSettingsModel(this);
+    m_requests =
+        std::make_unique<RecordRequests>(FrameTransport::forLink(&w.link()), &w.linkState(),
+                                         &w.tables(), m_acq, w.timer(1), w.timer(4));
+    m_replies = new ReplyHandler(&w.tables(), m_labels, w.timer(7), w.timer(13), this);
+    wire();
+}
+
+Tool::~Tool() = default;
+
+void Tool::start() {
+    m_window->load();
+    m_window->show();
+}
+
+void Tool::wire() {
+    MainWindow &w = *m_window;
+    StartupHooks &h = w.hooks();
+    DispatchHooks &d = m_dispatcher->hooks();
+
+    // Receive pump -> dispatcher -> reply handler.
+    connect(&w.link(), &SerialLink::packetReceived, m_dispatcher, &Dispatcher::DispatchReceived);
+    d.frame = [this](const QByteArray &frame, int len) {
+        m_replies->ReadBack_data_proc(frame, len);
+    };
+    d.dconField = [&w](int row, const QString &field) {
+        w.tables().aiCalib->setText(row, kCalibMeasuredColumn, field);
+    };
+    d.readPhoneTabAfterList = [this] { m_requests->readPhoneTab(); };
+
+    // Settings page: text commands out through the link, replies and the information
+    // text in from the dispatcher.
+    ConnectSettingsPage(w);
+    InstallSettingsReplyHooks(*w.settingsPage()->commands(), d);
+
+    // A binary sender found the port closed: the connect dialog, modeless, no owner.
+    connect(&w.link(), &SerialLink::connectDialogRequested, this, [&w] {
+        if (w.hooks().showConnectDialog)
+            w.hooks().showConnectDialog(nullptr);
+    });
+
+    // Device rows are encoded by the device-record codec with the model list.
+    m_requests->devRecordOfRow = [this, &w](int row) -> std::optional<QByteArray> {
+        return Grid2xToBytes(*w.tables().device, row, m_templates->ComboDevName);
+    };
+
+    // The global polling fields sit in the device page's settings frame.
+    m_acqFrame = new AcqSettingsFrame(m_acq, w.devicePage()->frame3());
+    placeTwips(m_acqFrame, 120, 240, 6600, DevicePage::kFrame3HeightTwips - 300);
+
+    // Template database.
+    h.resetDevNameList = [this] { m_templates->DevNameList = {DevNameEntry{}}; };
+    h.initDataBase = [this] { m_templates->InitDataBase(m_programDir); };
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "common/tables.h"
+#include "protocol/channelcodec.h"
+#include "protocol/frametransport.h"
+
+#include <QByteArray>
+
+#include <functional>
+#include <optional>
+
+class AcqSettingsModel;
+class LinkState;
+class QTimer;
+
+// The record request senders. Each tests the port first: when it is closed the connect
+// dialog is asked for and nothing is sent, cleared or armed.
+class RecordRequests {
+public:
+    static constexpr int kDeviceTimeoutMs = 5000; // Timer4: device and settings transfers
+    static constexpr int kDevRecordSize = 104;
+
+    RecordRequests(FrameTransport transport, LinkState *state, Tables *tables,
+                   AcqSettingsModel *acq, QTimer *timer1, QTimer *timer4);
+
+    // ChParamReadFrame for channel ch (1..256 DI/DO, 1..64 AI/AO; others send nothing
+    // and change nothing); sets ProgressPos and ProgressText, restarts Timer1.
+    bool readChParam(int ch, ChannelKind k);
+    // ChParamWriteFrame from the channel's row; 1 when sent.
+    int writeChParam(int ch, ChannelKind k, ChannelCodec::EncodeError *error = nullptr);
+    // ExDevReadFrame for slot i (not bounded here); restarts Timer4.
+    bool readExDev(int slot);
+    // ExDevWriteFrame of DeviceTable row slot + 1. With no such row the device write is
+    // over (its stop operation runs while the toggle reads "停止") and nothing is sent.
+    bool writeExDev(int slot);
+    // AcqReadFrame: empties the polling fields first; restarts Timer4.
+    bool readAcqSet();
+    // AcqWriteFrame from the polling fields, clamped first; restarts Timer4. A number
+    // that does not fit shows "执行错误…" and sends nothing.
+    bool writeAcqSet();
+    // PhoneTabReadFrame: empties the phone table first; no time-out.
+    bool readPhoneTab();
+
+    // The 104-byte DevRecord of a DeviceTable row (the device-record codec); nullopt
+    // when the row cannot be encoded.
+    std::function<std::optional<QByteArray>(int row)> devRecordOfRow;
+    // The device write toggle "更新设置": whether it reads "停止", and its stop operation.
+    std::function<bool()> deviceWriteRunning;
+    std::function<void()> stopDeviceWrite;
+
+    const FrameTransport &transport() const { return m_transport; }
+
+private:
+    void restart(QTimer *timer, int ms);
+
+    FrameTransport m_transport;
+    LinkState *m_state;
+    Tables *m_tables;
+    AcqSettingsModel *m_acq;
+    QTimer *m_timer1;
+    QTimer *m_timer4;
+};

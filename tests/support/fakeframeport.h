@@ -1,0 +1,66 @@
+#pragma once
+
+#include "protocol/frametransport.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <algorithm>
+#include <cstdint>
+
+// A port for binary request senders: records what is written and how often the connect
+// dialog was asked for.
+struct FakeFramePort {
+    bool open = true;
+    QList<QByteArray> sent;
+    int dialogs = 0;
+
+    FrameTransport transport() {
+        FrameTransport t;
+        t.isOpen = [this] { return open; };
+        t.write = [this](const QByteArray &f) { sent.append(f); };
+        t.showConnectDialog = [this] { ++dialogs; };
+        return t;
+    }
+};
+
+// Reference CRC-16/MODBUS for building and checking frames in tests.
+inline std::uint16_t testCrc(const QByteArray &a) {
+    std::uint16_t crc = 0xFFFF;
+    for (char c : a) {
+        crc ^= std::uint8_t(c);
+        for (int i = 0; i < 8; ++i)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return crc;
+}
+
+// 68 code L(high first) payload CRC(low first).
+inline QByteArray testFrame(std::uint8_t code, const QByteArray &payload) {
+    QByteArray f;
+    f.append(char(0x68));
+    f.append(char(code));
+    f.append(char((payload.size() >> 8) & 0xFF));
+    f.append(char(payload.size() & 0xFF));
+    f.append(payload);
+    const std::uint16_t crc = testCrc(f);
+    f.append(char(crc & 0xFF));
+    f.append(char(crc >> 8));
+    return f;
+}
+
+// Appends the CRC (low byte first) to the bytes before it.
+inline QByteArray withCrc(QByteArray a) {
+    const std::uint16_t crc = testCrc(a);
+    a.append(char(crc & 0xFF));
+    a.append(char(crc >> 8));
+    return a;
+}
+
+// The hand-over buffer the dispatcher gives the reply handler: the frame, then zero
+// bytes up to at least 1024 and at least len + 16 bytes.
+inline QByteArray handOver(const QByteArray &frame) {
+    QByteArray b = frame;
+    b.resize(std::max<qsizetype>(1024, frame.size() + 16), '\0');
+    return b;
+}
