@@ -3,6 +3,7 @@
 #include "link/seriallink.h"
 #include "mainwin/devicepage.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/modemenu.h"
 #include "mainwin/settingspage.h"
 #include "mainwin/settingswiring.h"
 #include "mainwin/twips.h"
@@ -14,9 +15,12 @@
 #include "protocol/replyhandler.h"
 #include "protocol/requests.h"
 #include "templates/acqsettingsframe.h"
+#include "templates/filemenu.h"
 #include "templates/templatedb.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QGroupBox>
 
 namespace {
@@ -79,6 +83,17 @@ void Tool::wire() {
     // The global polling fields sit in the device page's settings frame.
     m_acqFrame = new AcqSettingsFrame(m_acq, w.devicePage()->frame3());
     placeTwips(m_acqFrame, 120, 240, 6600, DevicePage::kFrame3HeightTwips - 300);
+
+    // Mode menu, factory reset and File menu.
+    connectModeMenu(w);
+    m_fileMenu =
+        std::make_unique<FileMenu>(m_programDir, [&w](bool save, const QString &title,
+                                                      const QString &dir, const QString &filter) {
+            return save ? QFileDialog::getSaveFileName(&w, title, dir, filter)
+                        : QFileDialog::getOpenFileName(&w, title, dir, filter);
+        });
+    connect(w.menus().mnuOpen, &QAction::triggered, this, [this] { m_fileMenu->open(); });
+    connect(w.menus().mnuSave, &QAction::triggered, this, [this] { m_fileMenu->save(); });
 
     // Template database.
     h.resetDevNameList = [this] { m_templates->DevNameList = {DevNameEntry{}}; };
