@@ -4,6 +4,7 @@
 #include "mainwin/devicepage.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/modemenu.h"
+#include "mainwin/readallwiring.h"
 #include "mainwin/settingspage.h"
 #include "mainwin/settingswiring.h"
 #include "mainwin/twips.h"
@@ -94,6 +95,9 @@ void Tool::wire() {
         });
     connect(w.menus().mnuOpen, &QAction::triggered, this, [this] { m_fileMenu->open(); });
     connect(w.menus().mnuSave, &QAction::triggered, this, [this] { m_fileMenu->save(); });
+
+    // Read-all sequence, device and settings replies, device page.
+    WireReadAll(*this);
 
     // Template database.
     h.resetDevNameList = [this] { m_templates->DevNameList = {DevNameEntry{}}; };

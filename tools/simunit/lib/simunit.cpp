@@ -16,6 +16,7 @@ namespace {
 constexpr std::uint8_t kStart = 0x68;
 constexpr std::uint8_t kRecordRead = 0x8A;
 constexpr std::uint8_t kRecordWrite = 0x8B;
+constexpr std::uint8_t kExDevSub = 0x06; // extension-device records
 constexpr std::uint8_t kReplyBit = 0x80;
 
 std::uint8_t at(const QByteArray &b, int i) {
@@ -348,8 +349,19 @@ QByteArray SimUnit::serveRead(const QByteArray &f) {
     const std::uint8_t sub = at(f, 4);
     const std::uint8_t index = at(f, 5);
     const bool refused = consumeFailure(Failure::Refuse);
-    const QByteArray rec = refused ? QByteArray() : m_records.value({sub, index});
+    QByteArray rec = refused ? QByteArray() : m_records.value({sub, index});
+    if (sub == kExDevSub && !refused && !m_channelCounts.isEmpty())
+        rec += m_channelCounts;
     return recordReply(kRecordRead & ~kReplyBit, sub, index, rec);
+}
+
+void SimUnit::setChannelCounts(std::int16_t di, std::int16_t ai, std::int16_t dout,
+                               std::int16_t ao) {
+    m_channelCounts.clear();
+    for (std::int16_t c : {di, ai, dout, ao}) {
+        m_channelCounts.append(char(std::uint16_t(c) & 0xFF));
+        m_channelCounts.append(char(std::uint16_t(c) >> 8));
+    }
 }
 
 QByteArray SimUnit::serveWrite(const QByteArray &f) {

@@ -97,6 +97,12 @@ public:
     void clearRecords();
     QMap<RecordKey, QByteArray> &records() { return m_records; }
 
+    // Channel counts (DI, AI, DO, AO) the unit reports with its extension devices.
+    // Once set, a device read (sub-code 6) answers a stored device with its record
+    // followed by the four counts (signed 16-bit, low byte first), and an empty slot
+    // with the counts alone; before, an empty slot answers n = 0.
+    void setChannelCounts(std::int16_t di, std::int16_t ai, std::int16_t dout, std::int16_t ao);
+
     // Failure mode for the next `times` replies (-1: until changed).
     void setFailure(Failure mode, int times = -1);
     Failure failure() const { return m_failure; }
@@ -161,4 +167,5 @@ private:
     int m_splitAt = -1;
     int m_splitPauseMs = kDefaultSplitPauseMs;
     int m_replyDelayMs = 0;
+    QByteArray m_channelCounts; // 8 bytes once set
 };
