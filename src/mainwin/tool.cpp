@@ -3,6 +3,7 @@
 #include "link/seriallink.h"
 #include "mainwin/devicepage.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/phonepage.h"
 #include "mainwin/settingspage.h"
 #include "mainwin/settingswiring.h"
 #include "mainwin/twips.h"
@@ -58,7 +59,6 @@ void Tool::wire() {
     d.dconField = [&w](int row, const QString &field) {
         w.tables().aiCalib->setText(row, kCalibMeasuredColumn, field);
     };
-    d.readPhoneTabAfterList = [this] { m_requests->readPhoneTab(); };
 
     // Settings page: text commands out through the link, replies and the information
     // text in from the dispatcher.
@@ -79,6 +79,10 @@ void Tool::wire() {
     // The global polling fields sit in the device page's settings frame.
     m_acqFrame = new AcqSettingsFrame(m_acq, w.devicePage()->frame3());
     placeTwips(m_acqFrame, 120, 240, 6600, DevicePage::kFrame3HeightTwips - 300);
+
+    // Phone page: its frames, the three phone-table replies and the read after the
+    // information text (PhoneReadByUser = 0 first).
+    ConnectPhonePage(*this);
 
     // Template database.
     h.resetDevNameList = [this] { m_templates->DevNameList = {DevNameEntry{}}; };
