@@ -2,6 +2,7 @@
 
 #include "link/seriallink.h"
 #include "mainwin/devicepage.h"
+#include "mainwin/iotestpage.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/settingspage.h"
 #include "mainwin/settingswiring.h"
@@ -79,6 +80,9 @@ void Tool::wire() {
     // The global polling fields sit in the device page's settings frame.
     m_acqFrame = new AcqSettingsFrame(m_acq, w.devicePage()->frame3());
     placeTwips(m_acqFrame, 120, 240, 6600, DevicePage::kFrame3HeightTwips - 300);
+
+    // Digital I/O test on the settings page.
+    wireIoTest(*this);
 
     // Template database.
     h.resetDevNameList = [this] { m_templates->DevNameList = {DevNameEntry{}}; };
