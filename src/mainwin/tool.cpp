@@ -4,6 +4,7 @@
 #include "mainwin/devicepage.h"
 #include "mainwin/iotestpage.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/modemenu.h"
 #include "mainwin/settingspage.h"
 #include "mainwin/settingswiring.h"
 #include "mainwin/twips.h"
@@ -15,9 +16,12 @@
 #include "protocol/replyhandler.h"
 #include "protocol/requests.h"
 #include "templates/acqsettingsframe.h"
+#include "templates/filemenu.h"
 #include "templates/templatedb.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QGroupBox>
 
 namespace {
@@ -83,6 +87,17 @@ void Tool::wire() {
 
     // Digital I/O test on the settings page.
     wireIoTest(*this);
+
+    // Mode menu, factory reset and File menu.
+    connectModeMenu(w);
+    m_fileMenu =
+        std::make_unique<FileMenu>(m_programDir, [&w](bool save, const QString &title,
+                                                      const QString &dir, const QString &filter) {
+            return save ? QFileDialog::getSaveFileName(&w, title, dir, filter)
+                        : QFileDialog::getOpenFileName(&w, title, dir, filter);
+        });
+    connect(w.menus().mnuOpen, &QAction::triggered, this, [this] { m_fileMenu->open(); });
+    connect(w.menus().mnuSave, &QAction::triggered, this, [this] { m_fileMenu->save(); });
 
     // Template database.
     h.resetDevNameList = [this] { m_templates->DevNameList = {DevNameEntry{}}; };
