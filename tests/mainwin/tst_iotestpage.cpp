@@ -149,10 +149,14 @@ private slots:
         DigitalLabelView *label = rig.page->labelDOval(2);
         QElapsedTimer clock;
         QList<QPair<QString, qint64>> seen;
+        qint64 echoAt = -1; // when the echo enabled the label again
         connect(&rig.tool.labels(), &DigitalLabels::labelChanged, this,
                 [&](DigitalLabels::Bank b, int i) {
-                    if (b == Bank::DO && i == 2)
-                        seen.append({label->text(), clock.elapsed()});
+                    if (b != Bank::DO || i != 2)
+                        return;
+                    if (echoAt < 0 && rig.tool.labels().label(b, i).enabled && !seen.isEmpty())
+                        echoAt = clock.elapsed();
+                    seen.append({label->text(), clock.elapsed()});
                 });
         clock.start();
         QTest::mouseClick(label, Qt::LeftButton);
@@ -162,10 +166,9 @@ private slots:
         QCOMPARE(rig.unit.requests().value(0), withCrc(hex("688600030F0201")));
         QTRY_VERIFY_WITH_TIMEOUT(label->isEnabled(), kWaitMs);
         QVERIFY(shows(label, "1", kGreen));
-        const qint64 echoAt = clock.elapsed();
         QTRY_VERIFY_WITH_TIMEOUT(shows(label, "0", kRed), 4000);
         QVERIFY(!rig.timer(7)->isActive());
-        // After the echo: "2", "1", then the fallback "0", a second apart.
+        // From the echo: "1", then "2", "1" and the fallback "0", a second apart.
         QStringList captions;
         QList<qint64> times;
         for (const auto &s : seen) {
@@ -174,9 +177,9 @@ private slots:
                 times << s.second;
             }
         }
-        QCOMPARE(captions, (QStringList{"2", "1", "0"}));
-        for (int i = 0; i < 3; ++i) {
-            const qint64 gap = times[i] - (i == 0 ? echoAt : times[i - 1]);
+        QCOMPARE(captions, (QStringList{"1", "2", "1", "0"}));
+        for (int i = 1; i < 4; ++i) {
+            const qint64 gap = times[i] - times[i - 1];
             QVERIFY2(gap >= 850 && gap <= 1300, qPrintable(QString("gap %1 ms").arg(gap)));
         }
         QTRY_VERIFY_WITH_TIMEOUT(!rig.timer(13)->isActive(), 1500);
