@@ -2,6 +2,7 @@
 
 #include "link/seriallink.h"
 #include "mainwin/devicepage.h"
+#include "mainwin/iotestpage.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/modemenu.h"
 #include "mainwin/phonepage.h"
@@ -87,6 +88,9 @@ void Tool::wire() {
     // Phone page: its frames, the three phone-table replies and the read after the
     // information text (PhoneReadByUser = 0 first).
     ConnectPhonePage(*this);
+
+    // Digital I/O test on the settings page.
+    wireIoTest(*this);
 
     // Mode menu, factory reset and File menu.
     connectModeMenu(w);
