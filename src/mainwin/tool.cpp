@@ -4,6 +4,8 @@
 #include "mainwin/calibpage.h"
 #include "mainwin/devicepage.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/modemenu.h"
+#include "mainwin/phonepage.h"
 #include "mainwin/settingspage.h"
 #include "mainwin/settingswiring.h"
 #include "mainwin/twips.h"
@@ -15,9 +17,12 @@
 #include "protocol/replyhandler.h"
 #include "protocol/requests.h"
 #include "templates/acqsettingsframe.h"
+#include "templates/filemenu.h"
 #include "templates/templatedb.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QGroupBox>
 
 namespace {
@@ -59,7 +64,6 @@ void Tool::wire() {
     d.dconField = [&w](int row, const QString &field) {
         w.tables().aiCalib->setText(row, kCalibMeasuredColumn, field);
     };
-    d.readPhoneTabAfterList = [this] { m_requests->readPhoneTab(); };
 
     // Settings page: text commands out through the link, replies and the information
     // text in from the dispatcher.
@@ -83,6 +87,21 @@ void Tool::wire() {
     // The global polling fields sit in the device page's settings frame.
     m_acqFrame = new AcqSettingsFrame(m_acq, w.devicePage()->frame3());
     placeTwips(m_acqFrame, 120, 240, 6600, DevicePage::kFrame3HeightTwips - 300);
+
+    // Phone page: its frames, the three phone-table replies and the read after the
+    // information text (PhoneReadByUser = 0 first).
+    ConnectPhonePage(*this);
+
+    // Mode menu, factory reset and File menu.
+    connectModeMenu(w);
+    m_fileMenu =
+        std::make_unique<FileMenu>(m_programDir, [&w](bool save, const QString &title,
+                                                      const QString &dir, const QString &filter) {
+            return save ? QFileDialog::getSaveFileName(&w, title, dir, filter)
+                        : QFileDialog::getOpenFileName(&w, title, dir, filter);
+        });
+    connect(w.menus().mnuOpen, &QAction::triggered, this, [this] { m_fileMenu->open(); });
+    connect(w.menus().mnuSave, &QAction::triggered, this, [this] { m_fileMenu->save(); });
 
     // Template database.
     h.resetDevNameList = [this] { m_templates->DevNameList = {DevNameEntry{}}; };

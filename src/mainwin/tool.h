@@ -8,6 +8,7 @@
 class AcqSettingsFrame;
 class AcqSettingsModel;
 class DigitalLabels;
+class FileMenu;
 class Dispatcher;
 class MainWindow;
 class RecordRequests;
@@ -34,6 +35,7 @@ public:
     ReplyHandler &replies() { return *m_replies; }
     DigitalLabels &labels() { return *m_labels; }
     AcqSettingsModel &acqSettings() { return *m_acq; }
+    FileMenu &fileMenu() { return *m_fileMenu; }
 
 private:
     void wire();
@@ -47,4 +49,5 @@ private:
     std::unique_ptr<RecordRequests> m_requests;
     ReplyHandler *m_replies = nullptr;
     AcqSettingsFrame *m_acqFrame = nullptr;
+    std::unique_ptr<FileMenu> m_fileMenu;
 };
