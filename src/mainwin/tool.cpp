@@ -1,6 +1,7 @@
 #include "mainwin/tool.h"
 
 #include "link/seriallink.h"
+#include "mainwin/calibpage.h"
 #include "mainwin/devicepage.h"
 #include "mainwin/iotestpage.h"
 #include "mainwin/mainwindow.h"
@@ -69,6 +70,9 @@ void Tool::wire() {
     // text in from the dispatcher.
     ConnectSettingsPage(w);
     InstallSettingsReplyHooks(*w.settingsPage()->commands(), d);
+
+    // Calibration pages: requests out through the link.
+    ConnectCalibPage(w);
 
     // A binary sender found the port closed: the connect dialog, modeless, no owner.
     connect(&w.link(), &SerialLink::connectDialogRequested, this, [&w] {
