@@ -1,9 +1,12 @@
 #include "mainwin/tool.h"
 
 #include "link/seriallink.h"
+#include "mainwin/calibpage.h"
 #include "mainwin/devicepage.h"
+#include "mainwin/iotestpage.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/modemenu.h"
+#include "mainwin/phonepage.h"
 #include "mainwin/readallwiring.h"
 #include "mainwin/settingspage.h"
 #include "mainwin/settingswiring.h"
@@ -63,12 +66,14 @@ void Tool::wire() {
     d.dconField = [&w](int row, const QString &field) {
         w.tables().aiCalib->setText(row, kCalibMeasuredColumn, field);
     };
-    d.readPhoneTabAfterList = [this] { m_requests->readPhoneTab(); };
 
     // Settings page: text commands out through the link, replies and the information
     // text in from the dispatcher.
     ConnectSettingsPage(w);
     InstallSettingsReplyHooks(*w.settingsPage()->commands(), d);
+
+    // Calibration pages: requests out through the link.
+    ConnectCalibPage(w);
 
     // A binary sender found the port closed: the connect dialog, modeless, no owner.
     connect(&w.link(), &SerialLink::connectDialogRequested, this, [&w] {
@@ -84,6 +89,13 @@ void Tool::wire() {
     // The global polling fields sit in the device page's settings frame.
     m_acqFrame = new AcqSettingsFrame(m_acq, w.devicePage()->frame3());
     placeTwips(m_acqFrame, 120, 240, 6600, DevicePage::kFrame3HeightTwips - 300);
+
+    // Phone page: its frames, the three phone-table replies and the read after the
+    // information text (PhoneReadByUser = 0 first).
+    ConnectPhonePage(*this);
+
+    // Digital I/O test on the settings page.
+    wireIoTest(*this);
 
     // Mode menu, factory reset and File menu.
     connectModeMenu(w);
