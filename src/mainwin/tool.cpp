@@ -2,9 +2,12 @@
 
 #include "link/connectwiring.h"
 #include "link/seriallink.h"
+#include "mainwin/calibpage.h"
 #include "mainwin/devicepage.h"
+#include "mainwin/iotestpage.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/modemenu.h"
+#include "mainwin/phonepage.h"
 #include "mainwin/settingspage.h"
 #include "mainwin/settingswiring.h"
 #include "mainwin/twips.h"
@@ -63,7 +66,6 @@ void Tool::wire() {
     d.dconField = [&w](int row, const QString &field) {
         w.tables().aiCalib->setText(row, kCalibMeasuredColumn, field);
     };
-    d.readPhoneTabAfterList = [this] { m_requests->readPhoneTab(); };
 
     // Settings page: text commands out through the link, replies and the information
     // text in from the dispatcher.
@@ -76,6 +78,9 @@ void Tool::wire() {
         InstallConnectDialog(w, d, [this] { m_requests->readAcqSet(); });
     m_handshake = connectParts.handshake;
     m_connectDialogs = connectParts.dialogs;
+
+    // Calibration pages: requests out through the link.
+    ConnectCalibPage(w);
 
     // A binary sender found the port closed: the connect dialog, modeless, no owner.
     connect(&w.link(), &SerialLink::connectDialogRequested, this, [&w] {
@@ -91,6 +96,13 @@ void Tool::wire() {
     // The global polling fields sit in the device page's settings frame.
     m_acqFrame = new AcqSettingsFrame(m_acq, w.devicePage()->frame3());
     placeTwips(m_acqFrame, 120, 240, 6600, DevicePage::kFrame3HeightTwips - 300);
+
+    // Phone page: its frames, the three phone-table replies and the read after the
+    // information text (PhoneReadByUser = 0 first).
+    ConnectPhonePage(*this);
+
+    // Digital I/O test on the settings page.
+    wireIoTest(*this);
 
     // Mode menu, factory reset and File menu.
     connectModeMenu(w);
