@@ -1,5 +1,6 @@
 #include "mainwin/tool.h"
 
+#include "link/connectwiring.h"
 #include "link/seriallink.h"
 #include "mainwin/calibpage.h"
 #include "mainwin/devicepage.h"
@@ -71,6 +72,13 @@ void Tool::wire() {
     // text in from the dispatcher.
     ConnectSettingsPage(w);
     InstallSettingsReplyHooks(*w.settingsPage()->commands(), d);
+
+    // Connect dialog, set-up handshake and the Device menu; the handshake answer leads
+    // to the settings read request.
+    const ConnectParts connectParts =
+        InstallConnectDialog(w, d, [this] { m_requests->readAcqSet(); });
+    m_handshake = connectParts.handshake;
+    m_connectDialogs = connectParts.dialogs;
 
     // Calibration pages: requests out through the link.
     ConnectCalibPage(w);
