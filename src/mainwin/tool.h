@@ -7,6 +7,7 @@
 
 class AcqSettingsFrame;
 class AcqSettingsModel;
+class ChannelTransfer;
 class DigitalLabels;
 class FileMenu;
 class Dispatcher;
@@ -35,6 +36,7 @@ public:
     ReplyHandler &replies() { return *m_replies; }
     DigitalLabels &labels() { return *m_labels; }
     AcqSettingsModel &acqSettings() { return *m_acq; }
+    ChannelTransfer &channels() { return *m_channels; }
     FileMenu &fileMenu() { return *m_fileMenu; }
 
 private:
@@ -49,5 +51,6 @@ private:
     std::unique_ptr<RecordRequests> m_requests;
     ReplyHandler *m_replies = nullptr;
     AcqSettingsFrame *m_acqFrame = nullptr;
+    ChannelTransfer *m_channels = nullptr;
     std::unique_ptr<FileMenu> m_fileMenu;
 };
