@@ -1,10 +1,13 @@
 #include "mainwin/tool.h"
 
 #include "link/seriallink.h"
+#include "mainwin/calibpage.h"
 #include "mainwin/channelpage.h"
 #include "mainwin/devicepage.h"
+#include "mainwin/iotestpage.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/modemenu.h"
+#include "mainwin/phonepage.h"
 #include "mainwin/settingspage.h"
 #include "mainwin/settingswiring.h"
 #include "mainwin/twips.h"
@@ -65,12 +68,14 @@ void Tool::wire() {
     d.dconField = [&w](int row, const QString &field) {
         w.tables().aiCalib->setText(row, kCalibMeasuredColumn, field);
     };
-    d.readPhoneTabAfterList = [this] { m_requests->readPhoneTab(); };
 
     // Settings page: text commands out through the link, replies and the information
     // text in from the dispatcher.
     ConnectSettingsPage(w);
     InstallSettingsReplyHooks(*w.settingsPage()->commands(), d);
+
+    // Calibration pages: requests out through the link.
+    ConnectCalibPage(w);
 
     // A binary sender found the port closed: the connect dialog, modeless, no owner.
     connect(&w.link(), &SerialLink::connectDialogRequested, this, [&w] {
@@ -89,6 +94,13 @@ void Tool::wire() {
 
     // Channel pages: rows, channel pick and the table read and write chains.
     wireChannelPages(*this);
+
+    // Phone page: its frames, the three phone-table replies and the read after the
+    // information text (PhoneReadByUser = 0 first).
+    ConnectPhonePage(*this);
+
+    // Digital I/O test on the settings page.
+    wireIoTest(*this);
 
     // Mode menu, factory reset and File menu.
     connectModeMenu(w);

@@ -17,6 +17,9 @@ constexpr std::uint8_t kStart = 0x68;
 constexpr std::uint8_t kRecordRead = 0x8A;
 constexpr std::uint8_t kRecordWrite = 0x8B;
 constexpr std::uint8_t kReplyBit = 0x80;
+constexpr std::uint8_t kPhoneTab = 0x10;
+constexpr std::uint8_t kPhoneTabClear = 0x11;
+constexpr int kPhoneTabRecordBytes = 162;
 
 std::uint8_t at(const QByteArray &b, int i) {
     return static_cast<std::uint8_t>(b[i]);
@@ -361,6 +364,13 @@ QByteArray SimUnit::serveWrite(const QByteArray &f) {
     const QByteArray rec = f.mid(6, f.size() - 8);
     if (consumeFailure(Failure::Refuse))
         return recordReply(kRecordWrite & ~kReplyBit, sub, index, {});
+    if (sub == kPhoneTabClear) {
+        // A command, not a record: the phone table (sub 0x10) is emptied and the
+        // acknowledgement carries the now empty 162-byte table.
+        m_records.remove({kPhoneTab, 0});
+        return recordReply(kRecordWrite & ~kReplyBit, sub, index,
+                           QByteArray(kPhoneTabRecordBytes, '\0'));
+    }
     m_records.insert({sub, index}, rec);
     emit recordWritten(sub, index, rec);
     return recordReply(kRecordWrite & ~kReplyBit, sub, index, rec);

@@ -86,7 +86,8 @@ public:
     void addTextRule(const TextRule &rule);
 
     // Replaces the rule of a request frame code. 0x8A (record read) and 0x8B (record
-    // write) are set at start and served from the record store.
+    // write) are set at start and served from the record store; the phone-table clear
+    // (0x8B sub 0x11) empties record (0x10, 0) and acknowledges with 162 zero bytes.
     void setFrameRule(std::uint8_t requestCode, const FrameRule &rule);
 
     // The record store, keyed by (sub-code, index).
