@@ -37,6 +37,7 @@ ChannelTransfer::ChannelTransfer(RecordRequests *requests, Tables *tables, LinkS
         auto *t = new QTimer(this);
         t->setObjectName(QStringLiteral("TimerCh_%1").arg(i));
         t->setInterval(kTimeoutMs);
+        t->setTimerType(Qt::PreciseTimer); // a coarse timer may slip by 5 %
         connect(t, &QTimer::timeout, this, [this, k] { onTimeout(k); });
         m_kinds[i].timer = t;
     }

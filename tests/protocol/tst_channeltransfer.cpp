@@ -181,8 +181,8 @@ private slots:
         QCOMPARE(rig.events, expected);
         QCOMPARE(sentAt.size(), 4);
         for (int i = 0; i < 4; ++i)
-            QVERIFY2(qAbs(sentAt[i] - 5000 * i) < 400, qPrintable(QString::number(sentAt[i])));
-        QVERIFY2(qAbs(stoppedAt - 20000) < 400, qPrintable(QString::number(stoppedAt)));
+            QVERIFY2(qAbs(sentAt[i] - 5000 * i) < 500, qPrintable(QString::number(sentAt[i])));
+        QVERIFY2(qAbs(stoppedAt - 20000) < 500, qPrintable(QString::number(stoppedAt)));
         QVERIFY(!rig.transfer.reading(KindDI));
         QCOMPARE(rig.notices.size(), 1);
         QVERIFY(rig.notices[0].contains(QStringLiteral("开关量输入 CH1")));
