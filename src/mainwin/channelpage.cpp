@@ -1,12 +1,20 @@
 #include "mainwin/channelpage.h"
 
 #include "common/codelists.h"
+#include "mainwin/channelrows.h"
+#include "mainwin/devicepage.h"
 #include "mainwin/gridsetup.h"
 #include "mainwin/gridview.h"
+#include "mainwin/mainwindow.h"
+#include "mainwin/tabstrip.h"
+#include "mainwin/tool.h"
 #include "mainwin/twips.h"
+#include "protocol/channeltransfer.h"
+#include "protocol/replyhandler.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 
 namespace {
 
@@ -16,6 +24,23 @@ constexpr int kEditorLeftTwips = 2880;
 constexpr int kEditorWidthTwips = 1980;
 constexpr int kEditorHeightTwips = 315;
 
+// The row buttons and the toggles stand in one row at the foot of the frame.
+constexpr int kButtonRowFromBottomTwips = 560;
+constexpr int kButtonHeightTwips = 375;
+constexpr int kRowButtonWidthTwips = 600;
+constexpr int kToggleWidthTwips = 1500;
+constexpr int kButtonGapTwips = 120;
+
+const QString kReadCaption = QStringLiteral("读取参数");
+const QString kWriteCaption = QStringLiteral("下置参数");
+const QString kStopCaption = QStringLiteral("停止");
+
+QPushButton *makeButton(QWidget *parent, const QString &name, int kind, const QString &text) {
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QStringLiteral("%1_%2").arg(name).arg(kind));
+    return b;
+}
+
 const char *const kCaptions[kChannelKinds] = {"开关量输入", "模拟量输入", "开关量输出",
                                               "模拟量输出"};
 
@@ -23,7 +48,11 @@ const char *const kCaptions[kChannelKinds] = {"开关量输入", "模拟量输�
 
 ChannelPage::ChannelPage(ChannelKind kind, Tables &tables, QWidget *gridParent)
     : QGroupBox(QString::fromUtf8(kCaptions[kind]), gridParent), m_kind(kind),
-      m_grid(new GridView(tables.channel[kind], gridParent)), m_picker(new QComboBox(this)) {
+      m_grid(new GridView(tables.channel[kind], gridParent)), m_picker(new QComboBox(this)),
+      m_addRow(makeButton(this, QStringLiteral("CmdAddRow"), kind, QStringLiteral("加"))),
+      m_decRow(makeButton(this, QStringLiteral("CmdDecRow"), kind, QStringLiteral("减"))),
+      m_readCh(makeButton(this, QStringLiteral("CmdReadCh"), kind, kReadCaption)),
+      m_writeCh(makeButton(this, QStringLiteral("CmdWriteCh"), kind, kWriteCaption)) {
     setObjectName(QStringLiteral("Frame4_%1").arg(kind));
     m_grid->setObjectName(QStringLiteral("MSGrid1_%1").arg(kind));
     const GridFormat format = channelGridFormat(kind);
@@ -37,7 +66,14 @@ ChannelPage::ChannelPage(ChannelKind kind, Tables &tables, QWidget *gridParent)
     m_picker->setObjectName(QStringLiteral("ComboChSn_%1").arg(kind));
     m_picker->setEditable(true);
     m_picker->setInsertPolicy(QComboBox::NoInsert);
+    // The typed text is read as it stands ("ch5" is no channel): no completion.
+    m_picker->setCompleter(nullptr);
     placeTwips(m_picker, kEditorLeftTwips, 280, kEditorWidthTwips, kEditorHeightTwips + 40);
+    connect(m_picker, &QComboBox::editTextChanged, this, &ChannelPage::pickerTextChanged);
+    connect(m_picker, &QComboBox::activated, this, &ChannelPage::channelPick);
+    connect(m_addRow, &QPushButton::clicked, this, &ChannelPage::addRowClick);
+    connect(m_decRow, &QPushButton::clicked, this, &ChannelPage::decRowClick);
+    placeButtons();
 
     switch (kind) {
     case KindDI:
@@ -82,4 +118,106 @@ void ChannelPage::setPageShown(bool shown) {
 
 bool ChannelPage::isPageShown() const {
     return !isHidden() && !m_grid->isHidden();
+}
+
+void ChannelPage::resizeEvent(QResizeEvent *event) {
+    QGroupBox::resizeEvent(event);
+    placeButtons();
+}
+
+void ChannelPage::placeButtons() {
+    const int top = pxToTwips(height()) - kButtonRowFromBottomTwips;
+    int left = kLabelLeftTwips;
+    for (QPushButton *b : {m_addRow, m_decRow, m_readCh, m_writeCh}) {
+        const int width = b == m_addRow || b == m_decRow ? kRowButtonWidthTwips : kToggleWidthTwips;
+        placeTwips(b, left, top, width, kButtonHeightTwips);
+        left += width + kButtonGapTwips;
+    }
+}
+
+void ChannelPage::attachTransfer(ChannelTransfer *transfer) {
+    m_transfer = transfer;
+    connect(m_readCh, &QPushButton::clicked, this, [this] { m_transfer->readToggle(m_kind); });
+    connect(m_writeCh, &QPushButton::clicked, this, [this] { m_transfer->writeToggle(m_kind); });
+    connect(transfer, &ChannelTransfer::opChanged, this, [this](ChannelKind k) {
+        if (k == m_kind)
+            updateToggles();
+    });
+    connect(transfer, &ChannelTransfer::stopped, this, [this](ChannelKind k) {
+        if (k != m_kind)
+            return;
+        m_grid->setEnabled(true);
+        loadCurrentRow();
+    });
+    updateToggles();
+}
+
+void ChannelPage::updateToggles() {
+    const ChannelTransfer::Op op = m_transfer->op(m_kind);
+    m_readCh->setText(op == ChannelTransfer::Op::Reading ? kStopCaption : kReadCaption);
+    m_writeCh->setText(op == ChannelTransfer::Op::Writing ? kStopCaption : kWriteCaption);
+    m_readCh->setEnabled(op != ChannelTransfer::Op::Writing);
+    m_writeCh->setEnabled(op != ChannelTransfer::Op::Reading);
+}
+
+void ChannelPage::loadCurrentRow() {
+    if (loadRowIntoEditors)
+        loadRowIntoEditors(m_kind, m_grid->gridModel()->row());
+}
+
+void ChannelPage::addRowClick() {
+    if (ChannelRows::addRow(*m_grid->gridModel(), m_kind, fillRowFromEditors) > 0)
+        loadCurrentRow();
+}
+
+void ChannelPage::decRowClick() {
+    GridModel &grid = *m_grid->gridModel();
+    const int last = ChannelRows::removeLastRow(grid);
+    if (last < 1)
+        return;
+    setPickerText(QStringLiteral("CH") + QString::number(last));
+    grid.setCol(1);
+    grid.setColSel(grid.cols() - 1);
+    loadCurrentRow();
+}
+
+void ChannelPage::setPickerText(const QString &text) {
+    m_picker->setEditText(text);
+}
+
+void ChannelPage::pickerTextChanged(const QString &text) {
+    const int entry = ChannelRows::typedChannelEntry(text, m_picker->count());
+    if (entry < 0)
+        return;
+    {
+        // Selecting the entry rewrites the box's text; that is no new typing.
+        const QSignalBlocker block(m_picker);
+        m_picker->setCurrentIndex(entry);
+    }
+    channelPick(entry);
+}
+
+void ChannelPage::channelPick(int entry) {
+    ChannelRows::channelPick(*m_grid->gridModel(), m_kind, entry, fillRowFromEditors);
+}
+
+void wireChannelPages(Tool &tool) {
+    MainWindow &w = tool.window();
+    ChannelTransfer &t = tool.channels();
+    t.moduleType = [&tool] { return tool.replies().moduleType(); };
+    t.notice = [&w](const QString &text) { w.showNotice(text); };
+    t.enablePages = [&w] {
+        w.devicePage()->setEnabled(true);
+        w.tabStrip()->setEnabled(true);
+    };
+    ReplyHooks &hooks = tool.replies().hooks;
+    hooks.chParamReply = [&t](ChannelKind k, const RecordReply &r) { t.chParamReply(k, r); };
+    hooks.chParamAck = [&t](ChannelKind k, const RecordReply &r) { t.chParamAck(k, r); };
+    for (int k = 0; k < kChannelKinds; ++k)
+        w.channelPage(k)->attachTransfer(&t);
+    // Start-up: each picker has selected its entry 0; its channel pick follows.
+    w.hooks().channelPick = [&w](int k) {
+        ChannelPage *page = w.channelPage(k);
+        page->channelPick(page->picker()->currentIndex());
+    };
 }

@@ -4,9 +4,14 @@
 
 #include <QGroupBox>
 
+#include <functional>
+
+class ChannelTransfer;
 class GridView;
 class QComboBox;
 class QLabel;
+class QPushButton;
+class Tool;
 
 // One channel page: the editor frame Frame4(k) with its editors, and the page's
 // ChannelTable grid MSGrid1(k). The grid is a sibling of the frame (both lie on the
@@ -26,6 +31,32 @@ public:
     // The page's power-on list: ComboKoutMode (DO), ComboAoutMode (AO).
     QComboBox *powerOnList() const { return m_powerOnList; }
 
+    QPushButton *addRowButton() const { return m_addRow; } // CmdAddRow_k "加"
+    QPushButton *decRowButton() const { return m_decRow; } // CmdDecRow_k "减"
+    QPushButton *readButton() const { return m_readCh; }   // CmdReadCh_k "读取参数"
+    QPushButton *writeButton() const { return m_writeCh; } // CmdWriteCh_k "下置参数"
+
+    // Seams to the page's editors. fillRowFromEditors writes the editors' texts into
+    // columns 2.. of a row (the recipient and link columns excepted);
+    // loadRowIntoEditors is the row loading of the table's current row.
+    std::function<void(ChannelKind, int row)> fillRowFromEditors;
+    std::function<void(ChannelKind, int row)> loadRowIntoEditors;
+
+    // The toggles drive this transfer; their captions follow its state.
+    void attachTransfer(ChannelTransfer *transfer);
+
+    // Click handling of "加" and "减".
+    void addRowClick();
+    void decRowClick();
+    // Channel pick of list entry e (Click of ComboChSn): appends the missing rows from
+    // the editors and highlights the channel's row; the editors are not reloaded.
+    void channelPick(int entry);
+    // Sets the picker's text as the user types it: a channel number in it picks the
+    // channel (Change of ComboChSn).
+    void setPickerText(const QString &text);
+    // Runs the row loading of the current row (when the editors are connected).
+    void loadCurrentRow();
+
     // Shows or hides the editor frame and the grid together.
     void setPageShown(bool shown);
     bool isPageShown() const;
@@ -35,7 +66,13 @@ public:
     static constexpr int kFirstRowTopTwips = 720;
     static constexpr int kRowTwips = 400;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void pickerTextChanged(const QString &text);
+    void updateToggles();
+    void placeButtons();
     QComboBox *addList(const char *name, const QString &label, const QStringList &items, int row);
 
     ChannelKind m_kind;
@@ -43,4 +80,13 @@ private:
     QComboBox *m_picker;
     QComboBox *m_typeList = nullptr;
     QComboBox *m_powerOnList = nullptr;
+    QPushButton *m_addRow;
+    QPushButton *m_decRow;
+    QPushButton *m_readCh;
+    QPushButton *m_writeCh;
+    ChannelTransfer *m_transfer = nullptr;
 };
+
+// Connects the four channel pages with the tool's channel transfer, the reply
+// handler's channel branches and the start-up's channel pick.
+void wireChannelPages(Tool &tool);

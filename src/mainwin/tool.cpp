@@ -3,6 +3,7 @@
 #include "link/connectwiring.h"
 #include "link/seriallink.h"
 #include "mainwin/calibpage.h"
+#include "mainwin/channelpage.h"
 #include "mainwin/devicepage.h"
 #include "mainwin/iotestpage.h"
 #include "mainwin/mainwindow.h"
@@ -13,6 +14,7 @@
 #include "mainwin/settingswiring.h"
 #include "mainwin/twips.h"
 #include "protocol/acqsettings.h"
+#include "protocol/channeltransfer.h"
 #include "protocol/devrecord.h"
 #include "protocol/digitallabels.h"
 #include "protocol/dispatcher.h"
@@ -44,6 +46,7 @@ Tool::Tool(const QString &programDir, QObject *parent)
         std::make_unique<RecordRequests>(FrameTransport::forLink(&w.link()), &w.linkState(),
                                          &w.tables(), m_acq, w.timer(1), w.timer(4));
     m_replies = new ReplyHandler(&w.tables(), m_labels, w.timer(7), w.timer(13), this);
+    m_channels = new ChannelTransfer(m_requests.get(), &w.tables(), &w.linkState(), this);
     wire();
 }
 
@@ -97,6 +100,9 @@ void Tool::wire() {
     // The global polling fields sit in the device page's settings frame.
     m_acqFrame = new AcqSettingsFrame(m_acq, w.devicePage()->frame3());
     placeTwips(m_acqFrame, 120, 240, 6600, DevicePage::kFrame3HeightTwips - 300);
+
+    // Channel pages: rows, channel pick and the table read and write chains.
+    wireChannelPages(*this);
 
     // Phone page: its frames, the three phone-table replies and the read after the
     // information text (PhoneReadByUser = 0 first).

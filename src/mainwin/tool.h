@@ -9,6 +9,7 @@ class AcqSettingsFrame;
 class ConnectDialogHost;
 class Handshake;
 class AcqSettingsModel;
+class ChannelTransfer;
 class DigitalLabels;
 class FileMenu;
 class Dispatcher;
@@ -37,6 +38,7 @@ public:
     ReplyHandler &replies() { return *m_replies; }
     DigitalLabels &labels() { return *m_labels; }
     AcqSettingsModel &acqSettings() { return *m_acq; }
+    ChannelTransfer &channels() { return *m_channels; }
     FileMenu &fileMenu() { return *m_fileMenu; }
     Handshake &handshake() { return *m_handshake; }
     ConnectDialogHost &connectDialogs() { return *m_connectDialogs; }
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<RecordRequests> m_requests;
     ReplyHandler *m_replies = nullptr;
     AcqSettingsFrame *m_acqFrame = nullptr;
+    ChannelTransfer *m_channels = nullptr;
     std::unique_ptr<FileMenu> m_fileMenu;
     Handshake *m_handshake = nullptr;
     ConnectDialogHost *m_connectDialogs = nullptr;
