@@ -9,6 +9,7 @@
 #include "mainwin/mainwindow.h"
 #include "mainwin/modemenu.h"
 #include "mainwin/phonepage.h"
+#include "mainwin/readallchain.h"
 #include "mainwin/readallwiring.h"
 #include "mainwin/settingspage.h"
 #include "mainwin/settingswiring.h"
@@ -124,6 +125,7 @@ void Tool::wire() {
 
     // Read-all sequence, device and settings replies, device page.
     WireReadAll(*this);
+    WireReadAllChain(*this);
 
     // Template database.
     h.resetDevNameList = [this] { m_templates->DevNameList = {DevNameEntry{}}; };
