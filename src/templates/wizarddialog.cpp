@@ -54,6 +54,8 @@ QLabel *label(QWidget *parent, const QString &text, int left, int top, int width
               int height = kBoxHeight, const QColor &color = QColor()) {
     auto *l = new QLabel(text, parent);
     l->setWordWrap(height > kBoxHeight);
+    if (height > kBoxHeight)
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (color.isValid()) {
         QPalette p = l->palette();
         p.setColor(QPalette::WindowText, color);
