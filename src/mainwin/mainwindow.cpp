@@ -145,12 +145,16 @@ void MainWindow::createMenus() {
 
     QMenu *mode = menuBar()->addMenu(QStringLiteral("  模式设置(Mode)  "));
     mode->setObjectName(QStringLiteral("mnuMode"));
-    // Captions of the operating-mode presets are set by the mode handling.
-    m_menus.mnuDTU_83XX = action(mode, "mnuDTU_83XX", QStringLiteral("DTU_83XX"));
-    m_menus.mnuDTU_61XX = action(mode, "mnuDTU_61XX", QStringLiteral("DTU_61XX"));
-    m_menus.mnuDTU_61RM = action(mode, "mnuDTU_61RM", QStringLiteral("DTU_61RM"));
-    m_menus.mnuDTU_64XX = action(mode, "mnuDTU_64XX", QStringLiteral("DTU_64XX"));
-    m_menus.mnuDTU_92XX = action(mode, "mnuDTU_92XX", QStringLiteral("DTU_92XX"));
+    m_menus.mnuDTU_83XX =
+        action(mode, "mnuDTU_83XX", QStringLiteral("公众号平台模式（8341/8367）－出厂默认"));
+    m_menus.mnuDTU_61XX =
+        action(mode, "mnuDTU_61XX", QStringLiteral("远程输入输出  （6153/6137）－终端采集对传"));
+    m_menus.mnuDTU_61RM =
+        action(mode, "mnuDTU_61RM", QStringLiteral("远程遥控模式  （6153/6137）－遥控模式"));
+    m_menus.mnuDTU_64XX =
+        action(mode, "mnuDTU_64XX", QStringLiteral("远程组态接入  （6418/6493）－终端对上位机"));
+    m_menus.mnuDTU_92XX =
+        action(mode, "mnuDTU_92XX", QStringLiteral("串口输入输出  （9215/9267）－485串口传输"));
 }
 
 void MainWindow::createTabs() {

@@ -6,8 +6,11 @@
 #include <memory>
 
 class AcqSettingsFrame;
+class ConnectDialogHost;
+class Handshake;
 class AcqSettingsModel;
 class DigitalLabels;
+class FileMenu;
 class Dispatcher;
 class MainWindow;
 class RecordRequests;
@@ -34,6 +37,9 @@ public:
     ReplyHandler &replies() { return *m_replies; }
     DigitalLabels &labels() { return *m_labels; }
     AcqSettingsModel &acqSettings() { return *m_acq; }
+    FileMenu &fileMenu() { return *m_fileMenu; }
+    Handshake &handshake() { return *m_handshake; }
+    ConnectDialogHost &connectDialogs() { return *m_connectDialogs; }
 
 private:
     void wire();
@@ -47,4 +53,7 @@ private:
     std::unique_ptr<RecordRequests> m_requests;
     ReplyHandler *m_replies = nullptr;
     AcqSettingsFrame *m_acqFrame = nullptr;
+    std::unique_ptr<FileMenu> m_fileMenu;
+    Handshake *m_handshake = nullptr;
+    ConnectDialogHost *m_connectDialogs = nullptr;
 };

@@ -1,0 +1,58 @@
+#include "templates/filemenu.h"
+
+#include "common/msgbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <utility>
+
+namespace {
+const QString kFilter = QStringLiteral("*.mdb");
+}
+
+FileMenu::FileMenu(QString programDir, ChooseFile chooseFile)
+    : m_programDir(std::move(programDir)), m_chooseFile(std::move(chooseFile)) {}
+
+QString FileMenu::templatePath() const {
+    return QDir(m_programDir).filePath(QStringLiteral("src/src.mdb"));
+}
+
+QString FileMenu::startDir() const {
+    return QDir(m_programDir).filePath(QStringLiteral("data"));
+}
+
+void FileMenu::open() {
+    if (m_chooseFile)
+        m_chooseFile(false, QStringLiteral("打开配置文件"), startDir(), kFilter);
+}
+
+bool FileMenu::save() {
+    if (!m_chooseFile)
+        return false;
+    const QString target = m_chooseFile(true, QStringLiteral("保存配置文件"), startDir(), kFilter);
+    if (target.isEmpty())
+        return false;
+
+    // Write through a temporary file and replace the target only when the whole copy
+    // succeeded, so a failed save never leaves a truncated file behind.
+    bool ok = false;
+    QFile source(templatePath());
+    const QFileInfo targetInfo(target);
+    const bool targetWritable = !targetInfo.exists() || targetInfo.isWritable();
+    if (targetWritable && QFileInfo(source).isFile() && source.open(QIODevice::ReadOnly)) {
+        QSaveFile out(target);
+        if (out.open(QIODevice::WriteOnly)) {
+            const QByteArray bytes = source.readAll();
+            ok = source.error() == QFileDevice::NoError && out.write(bytes) == bytes.size() &&
+                 out.commit();
+            if (!ok)
+                out.cancelWriting();
+        }
+    }
+    showMessage(ok ? QStringLiteral("文件保存成功！") : QStringLiteral("文件保存失败！"),
+                QStringLiteral("提示"), MsgButtons::Ok, MsgIcon::Information);
+    return ok;
+}
