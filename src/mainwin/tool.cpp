@@ -22,6 +22,7 @@
 #include "templates/acqsettingsframe.h"
 #include "templates/filemenu.h"
 #include "templates/templatedb.h"
+#include "templates/wizardopen.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -118,6 +119,7 @@ void Tool::wire() {
 
     // Read-all sequence, device and settings replies, device page.
     WireReadAll(*this);
+    wireWizard(*this);
 
     // Template database.
     h.resetDevNameList = [this] { m_templates->DevNameList = {DevNameEntry{}}; };

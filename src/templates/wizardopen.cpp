@@ -5,7 +5,9 @@
 #include "mainwin/devicepage.h"
 #include "mainwin/gridview.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/readallwiring.h"
 #include "mainwin/tool.h"
+#include "templates/devicelist.h"
 #include "templates/wizarddialog.h"
 
 #include <QPushButton>
@@ -25,11 +27,26 @@ void openWizard(Tool &tool, int row, bool newDevice) {
         grid.setRow(row);
         dlg = new WizardDialog(tool.templates(), grid, &w);
         dlg->model().hooks.pressShanChu = [page] { page->cmdShanChu()->click(); };
-        dlg->model().hooks.unloaded = [page] { page->grid()->setEnabled(true); };
+        // The device list owns the grid's enabled state when there is one.
+        DeviceList *list = deviceListOf(tool);
+        dlg->model().hooks.unloaded = [page, list] {
+            if (list)
+                list->setGridEnabled(true);
+            else
+                page->grid()->setEnabled(true);
+        };
     }
-    page->grid()->setEnabled(false);
+    if (DeviceList *list = deviceListOf(tool))
+        list->setGridEnabled(false);
+    else
+        page->grid()->setEnabled(false);
     dlg->showForm();
     const QString prefix =
         newDevice ? QStringLiteral("新建设备-数据解析-") : QStringLiteral("编辑-数据解析-");
     dlg->model().setCaption(prefix + QString::number(row));
+}
+
+void wireWizard(Tool &tool) {
+    if (DeviceList *list = deviceListOf(tool))
+        list->openWizard = [&tool](int row, bool newDevice) { openWizard(tool, row, newDevice); };
 }

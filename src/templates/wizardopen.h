@@ -10,5 +10,8 @@ class WizardDialog;
 // until the wizard unloads.
 void openWizard(Tool &tool, int row, bool newDevice);
 
+// Connects the device list's "新建设备" and edit double-click to openWizard.
+void wireWizard(Tool &tool);
+
 // The open wizard, or nullptr.
 WizardDialog *openedWizard(Tool &tool);

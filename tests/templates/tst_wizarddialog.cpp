@@ -1,9 +1,11 @@
 #include "mainwin/devicepage.h"
 #include "mainwin/gridview.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/readallwiring.h"
 #include "mainwin/tool.h"
 #include "msgrecorder.h"
 #include "protocol/devrecord.h"
+#include "templates/devicelist.h"
 #include "templates/wizarddialog.h"
 #include "templates/wizardopen.h"
 #include "wizardfixture.h"
@@ -35,10 +37,6 @@ class TestWizardDialog : public QObject {
                 return false;
             tool = std::make_unique<Tool>(dir.path());
             tool->start();
-            GridModel &grid = *tool->window().tables().device;
-            grid.setRows(2);
-            grid.setText(1, ColMark, "*");
-            grid.setRow(1);
             return true;
         }
         GridModel &grid() { return *tool->window().tables().device; }
@@ -57,7 +55,10 @@ private slots:
         QVERIFY(s.start());
         DevicePage *page = s.tool->window().devicePage();
         QSignalSpy deleted(page->cmdShanChu(), &QPushButton::clicked);
-        openWizard(*s.tool, 1, true);
+        page->setEnabled(true);
+        QTest::mouseClick(page->cmdXinJian(), Qt::LeftButton);
+        QCOMPARE(s.grid().rows(), 2);
+        QCOMPARE(s.grid().text(1, ColMark), QString("*"));
         WizardDialog *dlg = openedWizard(*s.tool);
         QVERIFY(dlg);
         QVERIFY(dlg->isVisible());
@@ -79,6 +80,7 @@ private slots:
 
         QTest::mouseClick(dlg->cmdQuXiao(), Qt::LeftButton);
         QCOMPARE(deleted.count(), 1);
+        QCOMPARE(s.grid().rows(), 1); // the appended row is gone
         QTRY_VERIFY(!openedWizard(*s.tool));
         QVERIFY(page->grid()->isEnabled());
     }
@@ -86,7 +88,7 @@ private slots:
     void typingAndClicksGoThroughTheModel() {
         Started s;
         QVERIFY(s.start());
-        openWizard(*s.tool, 1, true);
+        deviceListOf(*s.tool)->xinJianClick();
         WizardDialog *dlg = openedWizard(*s.tool);
         QVERIFY(dlg);
         QLineEdit *bytes = dlg->field(W::TextValBytes);
@@ -136,13 +138,17 @@ private slots:
     void editModeLoadsTheRowAfterItsDelay() {
         Started s;
         QVERIFY(s.start());
+        s.grid().setRows(2);
+        s.grid().setRow(1);
         s.grid().setText(1, ColDevName, "M1");
         s.grid().setText(1, ColAttr, "开入,采集（读）");
         s.grid().setText(1, ColValStart, "12");
         s.grid().setText(1, ColCmdData, "01 03 00 00 00 02 ");
-        openWizard(*s.tool, 1, false);
+        deviceListOf(*s.tool)->gridDoubleClick();
         WizardDialog *dlg = openedWizard(*s.tool);
         QVERIFY(dlg);
+        QCOMPARE(dlg->windowTitle(), QString("编辑-数据解析-1"));
+        QVERIFY(!s.tool->window().devicePage()->grid()->isEnabled());
         QVERIFY(dlg->timer1()->isActive());
         QTRY_COMPARE(dlg->field(W::TextValStart)->text(), QString("12"));
         QCOMPARE(dlg->list(W::ComboDevName)->currentText(), QString("M1"));
