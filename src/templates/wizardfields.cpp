@@ -37,6 +37,13 @@ QString numberText(const QString &text) {
     return QString::number(d, 'g', 15);
 }
 
+QString wholeNumberText(const QString &text) {
+    const double d = std::trunc(LeadingNumber(text));
+    if (!std::isfinite(d) || std::fabs(d) >= 1e15)
+        return QStringLiteral("0");
+    return QString::number(static_cast<qint64>(d));
+}
+
 int hexTextByteCount(const QString &text) {
     const int l = int(text.size());
     return l / 3 + (l % 3 == 2 ? 1 : 0);

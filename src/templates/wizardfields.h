@@ -20,6 +20,9 @@ int roundedNumber(const QString &text);
 // Leading number of a text as decimal text ("3", "2.5"); "0" for no number.
 QString numberText(const QString &text);
 
+// Whole part of the leading number as decimal text; "0" for no number.
+QString wholeNumberText(const QString &text);
+
 // Bytes of a text in hex form with L characters: pairs each followed by a blank, a
 // last pair without its blank counting too.
 int hexTextByteCount(const QString &text);

@@ -158,7 +158,7 @@ void WizardModel::deferredLoad() {
     putRec(R::devType, mainIndex(ComboDevType));
     putRec(R::cmdType, mainIndex(ComboDataRW));
 
-    setText(TextChNum, QString::number(qint64(LeadingNumber(cell(ColDevChNum)))));
+    setText(TextChNum, wholeNumberText(cell(ColDevChNum)));
 
     const QStringList protocol = split(cell(ColXieYi));
     QString checkStart = QStringLiteral("1");

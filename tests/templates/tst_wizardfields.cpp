@@ -195,6 +195,8 @@ private slots:
         QCOMPARE(numberText(" 1 2abc"), QString("12"));
         QCOMPARE(numberText("x"), QString("0"));
         QCOMPARE(numberText("2.5"), QString("2.5"));
+        QCOMPARE(wholeNumberText("3.9"), QString("3"));
+        QCOMPARE(wholeNumberText("1E400"), QString("0"));
         QCOMPARE(roundedNumber("2.5"), 2);
         QCOMPARE(roundedNumber("3.5"), 4);
     }
