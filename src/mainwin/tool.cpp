@@ -25,6 +25,7 @@
 #include "templates/acqsettingsframe.h"
 #include "templates/filemenu.h"
 #include "templates/templatedb.h"
+#include "templates/wizardopen.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -126,6 +127,7 @@ void Tool::wire() {
     // Read-all sequence, device and settings replies, device page.
     WireReadAll(*this);
     WireReadAllChain(*this);
+    wireWizard(*this);
 
     // Template database.
     h.resetDevNameList = [this] { m_templates->DevNameList = {DevNameEntry{}}; };

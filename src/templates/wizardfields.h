@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// Widget-free rules of the protocol-template wizard: the command preview, the split of a
+// stored command and the counts the row exchange writes. Each is a pure function.
+namespace WizardFields {
+
+// Layout of the preview line, in twips.
+constexpr int kCharTwips = 106;      // one character of the 10.5 pt font
+constexpr int kPreviewBufBytes = 51; // bytes 0..50 of the preview buffer
+constexpr int kDataValGapTwips = 30; // placeholder: after the command text
+constexpr int kCheckGapTwips = 60;   // check value: after command and placeholder
+constexpr int kDataValPadTwips = 60; // placeholder box: wider than its text
+
+// Leading number of a text, rounded (halves to even); 0 when it cannot be rounded.
+int roundedNumber(const QString &text);
+// Leading number of a text as decimal text ("3", "2.5"); "0" for no number.
+QString numberText(const QString &text);
+
+// Whole part of the leading number as decimal text; "0" for no number.
+QString wholeNumberText(const QString &text);
+
+// Bytes of a text in hex form with L characters: pairs each followed by a blank, a
+// last pair without its blank counting too.
+int hexTextByteCount(const QString &text);
+
+// Text of the data-value placeholder for data format flg (0..3), n value bytes and the
+// decimal point at position point (1-based; none for 0 or above n).
+QString dataValPlaceholder(int flg, int n, int point);
+
+// Inputs of the check display.
+struct CheckInput {
+    QString command;     // TextCmdStr
+    QString dataVal;     // TextDataVal
+    bool hexForm = true; // toggle 10 not "Asc"
+    bool write = false;  // direction "下置（写）"
+    QString checkStart;  // TextCheckStart, 1-based
+    QString checkLen;    // TextCheckLen, 0 = all bytes
+    int checkType = 0;   // position in the full check list
+    int checkBytes = 0;  // list index of ComboCheckBytes
+};
+
+struct CheckPreview {
+    bool shown = false;
+    QString value;     // "HH" or "HH HH"
+    int textChars = 0; // characters of the checked text (places the value)
+};
+
+// The check value the settings give over the command and its placeholder. Positions
+// past the command's bytes count as 0, also beyond the preview buffer.
+CheckPreview checkPreview(const CheckInput &in);
+
+// Splits a stored command into its command part (the result) and its data part (flg
+// on return). flg is "A" on entry for a command in character form. rw 1 is a write.
+QString Cmd_DataPro(QString &flg, int rw, const QString &str1, int dlen);
+
+// A text with leading and trailing blanks removed (blanks only).
+QString trimBlanks(const QString &text);
+
+} // namespace WizardFields

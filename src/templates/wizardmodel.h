@@ -1,0 +1,211 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class GridModel;
+class TemplateDb;
+
+// The protocol-template wizard frmSetParam without its widgets: the fields, lists and
+// Hex/Asc toggles of the seven steps, their handlers, the template picker, the command
+// preview, the step navigation and the exchange with the current DeviceTable row.
+//
+// Setting a text runs the field's Change handler when the text changes, and selecting a
+// list item runs the list's Click handler, whether the user or the code does it; the
+// handlers rely on that order. The dialog shows this state and forwards the user's
+// edits, key releases, focus losses and clicks here.
+class WizardModel : public QObject {
+    Q_OBJECT
+public:
+    enum Text {
+        TextChNum,
+        TextDevName, // editable list: the text here, its items in nameItems()
+        TextValStart,
+        TextValBytes,
+        TextPsflg,
+        TextNsflg,
+        TextValPoint,
+        TextCheckStart,
+        TextCheckLen,
+        TextChStart,
+        TextChBytes,
+        TextChChar_0,
+        TextChChar_7 = TextChChar_0 + 7,
+        TextDIValON,
+        TextDIValON1,
+        TextDIValOff,
+        TextDIValOff1,
+        TextBackData,
+        TextBackPos,
+        TextBackErrData,
+        TextBackErrPos,
+        TextTail,
+        TextCmdStr,
+        TextDataVal,
+        TextCRC,
+        TextRenWuDan_0, // current step
+        TextRenWuDan_1, // step total
+        TextCount
+    };
+    enum List {
+        ComboDevName,
+        ComboDevType,
+        ComboXieYi,
+        ComboDataRW,
+        ComboDataFormat,
+        ComboByteSort,
+        ComboValType,
+        ComboCheck,
+        ComboCheckBytes,
+        ComboChFormat,
+        ComboTailPos,
+        ListCount
+    };
+    // Indexes of the Label32 toggles; 3, 4 and 5 do not exist.
+    static constexpr std::array<int, 8> kToggles{0, 1, 2, 6, 7, 8, 9, 10};
+    static constexpr int kToggleSlots = 11;
+
+    static constexpr int kSteps = 7;
+    // Twips of the form and of the preview line's boxes.
+    static constexpr int kFormWidthTwips = 10680;
+    static constexpr int kFormHeightTwips = 8370;
+    static constexpr int kCmdStrLeftTwips = 1200;
+    static constexpr int kCmdStrWidthTwips = 8500;
+    static constexpr int kPreviewBoxWidthTwips = 700;
+
+    // What the wizard needs from the rest of the tool.
+    struct Hooks {
+        std::function<void()> pressShanChu; // "删除设备" of the main window
+        std::function<void()> unloaded;     // after the form unloads
+    };
+
+    WizardModel(TemplateDb &db, GridModel &deviceTable, QObject *parent = nullptr);
+
+    // --- Fields ------------------------------------------------------------------------
+    QString text(Text t) const { return m_texts[t]; }
+    void setText(Text t, const QString &text); // runs the Change handler on a change
+    void keyUp(Text t);                        // a key released in the field
+    void lostFocus(Text t);
+    QStringList nameItems() const { return m_nameItems; } // the list of TextDevName
+    void selectName(int index);
+
+    // --- Lists -------------------------------------------------------------------------
+    QStringList items(List l) const { return m_items[l]; }
+    int index(List l) const { return m_index[l]; }
+    QString listText(List l) const;
+    void select(List l, int index);                  // runs the Click handler
+    void setItems(List l, const QStringList &items); // no selection afterwards
+
+    // --- Toggles -----------------------------------------------------------------------
+    QString toggle(int i) const { return m_toggle[i]; }
+    void setToggle(int i, const QString &caption);
+    void clickToggle(int i);
+
+    // --- Preview placement (twips from the form's left edge) ----------------------------
+    int left(Text t) const;
+    int width(Text t) const;
+    bool inSight(Text t) const { return left(t) < kFormWidthTwips; }
+
+    // --- Steps -------------------------------------------------------------------------
+    int curStep() const { return m_curStep; }
+    int visiblePage() const { return m_visiblePage; } // 1..7
+    QString nextCaption() const { return m_nextCaption; }
+    bool preEnabled() const { return m_preEnabled; }
+    static QString nextText();   // " 下一步(N) >"
+    static QString finishText(); // " 完  成(F) >"
+
+    // --- Form --------------------------------------------------------------------------
+    QString caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+    bool newMode() const;
+    bool loaded() const { return m_loaded; }
+    Hooks hooks;
+
+    // Load of the form; the dialog starts the 200 ms deferred load afterwards.
+    void load();
+    // Timer1: the deferred edit-mode load (once per load).
+    void deferredLoad();
+    // Timer2: repeats the model choice once the model list has been reloaded.
+    void timer2Tick();
+    void next();   // CmdNext: the next step, or Finish on the last
+    void back();   // CmdPre
+    void cancel(); // CmdQuXiao
+
+    // --- Picker ------------------------------------------------------------------------
+    void DevUpdate(const QString &s);
+    void ComboDevType_Refresh();
+    void ComboDataRW_Refresh(int Ind, const QString &devType);
+    void ComboXieYi_Refresh();
+    void ComboCheck_Refresh();
+    void devNameChange();
+    void devNameRefresh();
+
+    // --- Preview -----------------------------------------------------------------------
+    void DataValString(int flg, int num, int point);
+    void refreshCheck();
+
+    // --- Row exchange and store ---------------------------------------------------------
+    void FormToGrid2x();
+    // Gives ab a new devCode and returns the 36 field values of its devTab row; nullopt
+    // when the database gives no code (not open, or every code 1..255 taken).
+    std::optional<QVariantList> getAddNewStr(QByteArray &ab);
+
+    static QString duplicateQuestion(const QString &name);
+
+signals:
+    void textChanged(WizardModel::Text t);
+    void listChanged(WizardModel::List l); // items or selection
+    void nameItemsChanged();
+    void toggleChanged(int i);
+    void previewMoved();
+    void stepChanged();
+    void captionChanged();
+    void unloadRequested();
+
+private:
+    void resetDesign();
+    void changeHandler(Text t);
+    void clickHandler(List l);
+    void pickModel();    // Click of ComboDevName
+    void devTypeClick(); // Click of ComboDevType
+    void xieYiClick();   // Click of ComboXieYi
+    void dataRWClick();  // Click of ComboDataRW
+    void hideDataVal();  // empties the placeholder and puts it out of sight
+    void putOutOfSight(Text t);
+    void showPage();
+    void finish();
+    void storeUserTemplate(const QString &name);
+    void unload();
+
+    int modelNumber() const;
+    int mainIndex(List l) const; // the number of the list's text in the main window's list
+    bool writeDirection() const;
+    bool hexForm(int toggle) const { return m_toggle[toggle] != QLatin1String("Asc"); }
+    int templateQuery();
+    QList<int> distinctValues(const QString &column, const QString &where,
+                              const QVariantList &values);
+    void selectText(List l, const QString &text); // item equal to text, else item 0
+    QByteArray &record0();
+
+    TemplateDb &m_db;
+    GridModel &m_grid;
+    std::array<QString, TextCount> m_texts;
+    std::array<QStringList, ListCount> m_items;
+    std::array<int, ListCount> m_index{};
+    std::array<QString, kToggleSlots> m_toggle;
+    std::array<int, TextCount> m_left{};
+    std::array<int, TextCount> m_width{};
+    QStringList m_nameItems;
+    int m_curStep = 1;
+    int m_visiblePage = 1;
+    QString m_nextCaption;
+    bool m_preEnabled = false;
+    QString m_caption;
+    bool m_loaded = false;
+    bool m_deferredPending = false;
+};

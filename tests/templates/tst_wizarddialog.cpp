@@ -1,0 +1,166 @@
+#include "mainwin/devicepage.h"
+#include "mainwin/gridview.h"
+#include "mainwin/mainwindow.h"
+#include "mainwin/readallwiring.h"
+#include "mainwin/tool.h"
+#include "msgrecorder.h"
+#include "protocol/devrecord.h"
+#include "templates/devicelist.h"
+#include "templates/wizarddialog.h"
+#include "templates/wizardopen.h"
+#include "wizardfixture.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using W = WizardModel;
+using namespace DeviceTable;
+
+class TestWizardDialog : public QObject {
+    Q_OBJECT
+
+    // A started tool on a program folder whose template holds one user template.
+    struct Started {
+        QTemporaryDir dir;
+        MsgRecorder msgs;
+        std::unique_ptr<Tool> tool;
+        bool start() {
+            if (!makeTemplateFile(
+                    dir.filePath("src/src.mdb"),
+                    {modelRow(1, "M1"), templateRow({{"devName", "mine"}, {"devCode", 1}}),
+                     templateRow({{"devName", "M1"}, {"devSn", 1}, {"valStart", 3}})}))
+                return false;
+            tool = std::make_unique<Tool>(dir.path());
+            tool->start();
+            return true;
+        }
+        GridModel &grid() { return *tool->window().tables().device; }
+    };
+
+    // Saves a picture of the wizard when OVRA_SCREENSHOT_DIR names a folder.
+    static void shoot(QWidget *w, const QString &name) {
+        const QString dir = qEnvironmentVariable("OVRA_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            w->grab().save(dir + "/" + name + ".png");
+    }
+
+private slots:
+    void newModeOpensOnStepOneAndCancelRemovesRow() {
+        Started s;
+        QVERIFY(s.start());
+        DevicePage *page = s.tool->window().devicePage();
+        QSignalSpy deleted(page->cmdShanChu(), &QPushButton::clicked);
+        page->setEnabled(true);
+        QTest::mouseClick(page->cmdXinJian(), Qt::LeftButton);
+        QCOMPARE(s.grid().rows(), 2);
+        QCOMPARE(s.grid().text(1, ColMark), QString("*"));
+        WizardDialog *dlg = openedWizard(*s.tool);
+        QVERIFY(dlg);
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(dlg->windowTitle(), QString("新建设备-数据解析-1"));
+        QVERIFY(!page->grid()->isEnabled());
+        QVERIFY(dlg->page(1)->isVisible());
+        QVERIFY(!dlg->page(2)->isVisible());
+        QCOMPARE(dlg->nameBox()->currentText(), QString("mine"));
+        QCOMPARE(dlg->list(W::ComboDevName)->count(), 2);
+        QCOMPARE(dlg->field(W::TextCmdStr)->text(), QString());
+        QVERIFY(!dlg->cmdPre()->isEnabled());
+        shoot(dlg, "wizard-step1");
+
+        // Opening again only recaptions the one wizard.
+        openWizard(*s.tool, 1, false);
+        QCOMPARE(openedWizard(*s.tool), dlg);
+        QCOMPARE(dlg->windowTitle(), QString("编辑-数据解析-1"));
+        openWizard(*s.tool, 1, true);
+
+        QTest::mouseClick(dlg->cmdQuXiao(), Qt::LeftButton);
+        QCOMPARE(deleted.count(), 1);
+        QCOMPARE(s.grid().rows(), 1); // the appended row is gone
+        QTRY_VERIFY(!openedWizard(*s.tool));
+        QVERIFY(page->grid()->isEnabled());
+    }
+
+    void typingAndClicksGoThroughTheModel() {
+        Started s;
+        QVERIFY(s.start());
+        deviceListOf(*s.tool)->xinJianClick();
+        WizardDialog *dlg = openedWizard(*s.tool);
+        QVERIFY(dlg);
+        QLineEdit *bytes = dlg->field(W::TextValBytes);
+        bytes->clear();
+        QTest::keyClicks(bytes, "300");
+        QCOMPARE(bytes->text(), QString("255"));
+        QCOMPARE(dlg->model().text(W::TextValBytes), QString("255"));
+        QLineEdit *pos = dlg->field(W::TextBackPos);
+        pos->clear();
+        QTest::keyClicks(pos, "25");
+        QCOMPARE(pos->text(), QString("0"));
+
+        // The command preview: a CRC over the typed command.
+        dlg->list(W::ComboCheck)->setCurrentIndex(3);
+        emit dlg->list(W::ComboCheck)->activated(3);
+        dlg->list(W::ComboCheckBytes)->setCurrentIndex(2);
+        emit dlg->list(W::ComboCheckBytes)->activated(2);
+        QTest::keyClicks(dlg->field(W::TextCmdStr), "01 03 00 00 00 02");
+        QCOMPARE(dlg->field(W::TextCRC)->text(), QString("C4 0B"));
+        QVERIFY(dlg->field(W::TextCRC)->isVisible());
+
+        QTest::mouseClick(dlg->toggleButton(10), Qt::LeftButton);
+        QCOMPARE(dlg->toggleButton(10)->text(), QString("Hex")); // 01 cannot be a character
+        QCOMPARE(s.msgs.shown.last().text, QString("不能转换为ASCII码字符"));
+
+        for (int step = 2; step <= 7; ++step) {
+            QTest::mouseClick(dlg->cmdNext(), Qt::LeftButton);
+            QVERIFY(dlg->page(step)->isVisible());
+            QVERIFY(!dlg->page(step - 1)->isVisible());
+            shoot(dlg, QString("wizard-step%1").arg(step));
+        }
+        QCOMPARE(dlg->cmdNext()->text(), W::finishText());
+        QVERIFY(dlg->cmdPre()->isEnabled());
+
+        dlg->nameBox()->lineEdit()->clear();
+        QTest::keyClicks(dlg->nameBox()->lineEdit(), "new dev");
+        QTest::mouseClick(dlg->cmdNext(), Qt::LeftButton);
+        QTRY_VERIFY(!openedWizard(*s.tool));
+        QCOMPARE(s.grid().text(1, ColDevName), QString("new dev"));
+        QCOMPARE(s.grid().text(1, ColValBytes), QString("255"));
+        QCOMPARE(s.grid().text(1, ColDevCode), QString("2"));
+        QCOMPARE(s.grid().text(1, ColMark), QString());
+        QCOMPARE(s.tool->templates().GetUserDevName(2), QString("new dev"));
+        QVERIFY(s.tool->window().devicePage()->grid()->isEnabled());
+    }
+
+    void editModeLoadsTheRowAfterItsDelay() {
+        Started s;
+        QVERIFY(s.start());
+        s.grid().setRows(2);
+        s.grid().setRow(1);
+        s.grid().setText(1, ColDevName, "M1");
+        s.grid().setText(1, ColAttr, "开入,采集（读）");
+        s.grid().setText(1, ColValStart, "12");
+        s.grid().setText(1, ColCmdData, "01 03 00 00 00 02 ");
+        deviceListOf(*s.tool)->gridDoubleClick();
+        WizardDialog *dlg = openedWizard(*s.tool);
+        QVERIFY(dlg);
+        QCOMPARE(dlg->windowTitle(), QString("编辑-数据解析-1"));
+        QVERIFY(!s.tool->window().devicePage()->grid()->isEnabled());
+        QVERIFY(dlg->timer1()->isActive());
+        QTRY_COMPARE(dlg->field(W::TextValStart)->text(), QString("12"));
+        QCOMPARE(dlg->list(W::ComboDevName)->currentText(), QString("M1"));
+        QCOMPARE(dlg->field(W::TextCmdStr)->text(), QString("01 03 00 00 00 02 "));
+        QVERIFY(!dlg->timer1()->isActive());
+        // Cancel in edit mode keeps the row.
+        QTest::mouseClick(dlg->cmdQuXiao(), Qt::LeftButton);
+        QTRY_VERIFY(!openedWizard(*s.tool));
+        QCOMPARE(s.grid().rows(), 2);
+        QCOMPARE(s.grid().text(1, ColValStart), QString("12"));
+    }
+};
+
+QTEST_MAIN(TestWizardDialog)
+#include "tst_wizarddialog.moc"

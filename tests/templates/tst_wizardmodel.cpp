@@ -1,0 +1,729 @@
+#include "msgrecorder.h"
+#include "protocol/devrecord.h"
+#include "wizardfixture.h"
+
+#include <QTest>
+
+using W = WizardModel;
+using namespace DeviceTable;
+
+Q_DECLARE_METATYPE(WizardModel::Text)
+
+namespace {
+
+const QString kConvertMsg = QStringLiteral("不能转换为ASCII码字符");
+
+// Goes to step 7 and presses Finish.
+void finish(WizardModel &m) {
+    for (int k = 0; k < W::kSteps - 1; ++k)
+        m.next();
+    QCOMPARE(m.nextCaption(), W::finishText());
+    m.next();
+}
+
+} // namespace
+
+class TestWizardModel : public QObject {
+    Q_OBJECT
+
+private slots:
+    // --- Field limits -------------------------------------------------------------------
+
+    void changeLimits_data() {
+        QTest::addColumn<W::Text>("field");
+        QTest::addColumn<int>("toggle"); // set to "Asc" first; -1 none
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("start deleted") << W::TextValStart << -1 << ""
+                                       << "0";
+        QTest::newRow("start negative") << W::TextValStart << -1 << "-3"
+                                        << "0";
+        QTest::newRow("start 300 stays") << W::TextValStart << -1 << "300"
+                                         << "300";
+        QTest::newRow("bytes 300") << W::TextValBytes << -1 << "300"
+                                   << "255";
+        QTest::newRow("bytes -1") << W::TextValBytes << -1 << "-1"
+                                  << "0";
+        QTest::newRow("point 7") << W::TextValPoint << -1 << "7"
+                                 << "4";
+        QTest::newRow("point -2") << W::TextValPoint << -1 << "-2"
+                                  << "0";
+        QTest::newRow("sign hex cut") << W::TextPsflg << -1 << "313"
+                                      << "31";
+        QTest::newRow("sign chars cut") << W::TextPsflg << 1 << "12"
+                                        << "1";
+        QTest::newRow("neg sign hex cut") << W::TextNsflg << -1 << "2D0"
+                                          << "2D";
+        QTest::newRow("neg sign chars cut") << W::TextNsflg << 0 << "-+"
+                                            << "-";
+        QTest::newRow("reply hex 30")
+            << W::TextBackData << -1 << QString(30, 'A') << QString(24, 'A');
+        QTest::newRow("reply chars 30")
+            << W::TextBackData << 7 << QString(30, 'a') << QString(8, 'a');
+        QTest::newRow("error reply chars") << W::TextBackErrData << 8 << "123456789"
+                                           << "12345678";
+        QTest::newRow("tail hex 25") << W::TextTail << -1 << QString(25, '0') << QString(24, '0');
+        QTest::newRow("command upper") << W::TextCmdStr << -1 << "0a 1b "
+                                       << "0A 1B ";
+        QTest::newRow("placeholder upper") << W::TextDataVal << -1 << "ab"
+                                           << "AB";
+    }
+    void changeLimits() {
+        QFETCH(W::Text, field);
+        QFETCH(int, toggle);
+        QFETCH(QString, typed);
+        QFETCH(QString, result);
+        WizardFixture f;
+        f.model->load();
+        if (toggle >= 0)
+            f.model->setToggle(toggle, "Asc");
+        f.model->setText(field, typed);
+        QCOMPARE(f.model->text(field), result);
+    }
+
+    void keyUpLimits_data() {
+        QTest::addColumn<W::Text>("field");
+        QTest::addColumn<bool>("chars");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("match hex") << W::TextDIValON << false << "3a1"
+                                   << "3A";
+        QTest::newRow("match chars") << W::TextDIValOff1 << true << "ab"
+                                     << "A";
+        QTest::newRow("reply pos 25") << W::TextBackPos << false << "25"
+                                      << "0";
+        QTest::newRow("reply pos 123") << W::TextBackPos << false << "123"
+                                       << "12";
+        QTest::newRow("error pos 20") << W::TextBackErrPos << false << "20"
+                                      << "20";
+    }
+    void keyUpLimits() {
+        QFETCH(W::Text, field);
+        QFETCH(bool, chars);
+        QFETCH(QString, typed);
+        QFETCH(QString, result);
+        WizardFixture f;
+        f.model->load();
+        if (chars)
+            f.model->setToggle(2, "Asc");
+        f.model->setText(field, typed);
+        QCOMPARE(f.model->text(field), typed); // only the key release applies the limit
+        f.model->keyUp(field);
+        QCOMPARE(f.model->text(field), result);
+    }
+
+    // --- Toggles ------------------------------------------------------------------------
+
+    void toggles_data() {
+        QTest::addColumn<int>("toggle");
+        QTest::addColumn<W::Text>("field");
+        QTest::addColumn<QString>("caption"); // before the click
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("sign 31") << 1 << W::TextPsflg << "Hex"
+                                 << "31"
+                                 << "1" << false;
+        QTest::newRow("pos sign 20 is a blank") << 1 << W::TextPsflg << "Hex"
+                                                << "20"
+                                                << " " << false;
+        QTest::newRow("neg sign 20 refused") << 0 << W::TextNsflg << "Hex"
+                                             << "20"
+                                             << "20" << true;
+        QTest::newRow("neg sign 2D") << 0 << W::TextNsflg << "Hex"
+                                     << "2D"
+                                     << "-" << false;
+        QTest::newRow("neg sign back") << 0 << W::TextNsflg << "Asc"
+                                       << "-"
+                                       << "2D" << false;
+        // The converted text fits the form it now holds.
+        QTest::newRow("sign back to hex") << 1 << W::TextPsflg << "Asc"
+                                          << "1"
+                                          << "31" << false;
+        QTest::newRow("reply to chars") << 7 << W::TextBackData << "Hex"
+                                        << "21 3F "
+                                        << "!?" << false;
+        QTest::newRow("reply back") << 7 << W::TextBackData << "Asc"
+                                    << "!?"
+                                    << "21 3F " << false;
+        QTest::newRow("8 chars back") << 8 << W::TextBackErrData << "Asc"
+                                      << "ABCDEFGH"
+                                      << "41 42 43 44 45 46 47 48 " << false;
+        QTest::newRow("tail 0D 0A refused") << 9 << W::TextTail << "Hex"
+                                            << "0D 0A "
+                                            << "0D 0A " << true;
+        QTest::newRow("empty reply flips") << 7 << W::TextBackData << "Hex"
+                                           << ""
+                                           << "" << false;
+        QTest::newRow("empty tail flips back") << 9 << W::TextTail << "Asc"
+                                               << ""
+                                               << "" << false;
+        QTest::newRow("empty sign stays") << 1 << W::TextPsflg << "Hex"
+                                          << ""
+                                          << "" << false;
+        QTest::newRow("command upper") << 10 << W::TextCmdStr << "Hex"
+                                       << "61 62 "
+                                       << "AB" << false;
+        QTest::newRow("channel chars keep text") << 6 << W::TextChChar_0 << "Hex"
+                                                 << "41"
+                                                 << "41" << false;
+    }
+    void toggles() {
+        QFETCH(int, toggle);
+        QFETCH(W::Text, field);
+        QFETCH(QString, caption);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(bool, refused);
+        WizardFixture f;
+        f.model->load();
+        f.model->setToggle(toggle, caption);
+        f.model->setText(field, before);
+        MsgRecorder msgs;
+        f.model->clickToggle(toggle);
+        QCOMPARE(f.model->text(field), after);
+        const bool emptySign = before.isEmpty() && toggle <= 1;
+        const QString flipped = caption == "Hex" ? "Asc" : "Hex";
+        QCOMPARE(f.model->toggle(toggle), refused || emptySign ? caption : flipped);
+        QCOMPARE(msgs.shown.size(), refused ? 1 : 0);
+        if (refused) {
+            QCOMPARE(msgs.shown[0].text, kConvertMsg);
+            QCOMPARE(msgs.shown[0].title, QString("提示"));
+            QCOMPARE(msgs.shown[0].icon, MsgIcon::Information);
+        }
+    }
+
+    void matchBytesConvertTogetherOrNotAtAll() {
+        WizardFixture f;
+        f.model->load();
+        f.model->setText(W::TextDIValON, "31");
+        f.model->setText(W::TextDIValON1, "");
+        f.model->setText(W::TextDIValOff, "41");
+        f.model->setText(W::TextDIValOff1, "7E");
+        f.model->clickToggle(2);
+        QCOMPARE(f.model->toggle(2), QString("Asc"));
+        QCOMPARE(f.model->text(W::TextDIValON), QString("1"));
+        QCOMPARE(f.model->text(W::TextDIValON1), QString());
+        QCOMPARE(f.model->text(W::TextDIValOff), QString("A"));
+        QCOMPARE(f.model->text(W::TextDIValOff1), QString("~"));
+        f.model->clickToggle(2);
+        QCOMPARE(f.model->toggle(2), QString("Hex"));
+        QCOMPARE(f.model->text(W::TextDIValOff1), QString("7E"));
+
+        // One value out of range refuses all four.
+        f.model->setText(W::TextDIValOff1, "0D");
+        MsgRecorder msgs;
+        f.model->clickToggle(2);
+        QCOMPARE(msgs.shown.size(), 1);
+        QCOMPARE(f.model->toggle(2), QString("Hex"));
+        QCOMPARE(f.model->text(W::TextDIValON), QString("31"));
+        QCOMPARE(f.model->text(W::TextDIValOff), QString("41"));
+    }
+
+    // --- Command preview ----------------------------------------------------------------
+
+    void writeCommandShowsPlaceholderBehindIt() {
+        WizardFixture f;
+        f.model->load();
+        f.model->select(W::ComboDataRW, 1); // "下置（写）"
+        f.model->setText(W::TextValBytes, "2");
+        f.model->setText(W::TextCmdStr, "01 06 00 01");
+        QCOMPARE(f.model->text(W::TextDataVal), QString("00 00 "));
+        QVERIFY(f.model->inSight(W::TextDataVal));
+        QCOMPARE(f.model->left(W::TextDataVal), W::kCmdStrLeftTwips + 11 * 106 + 30);
+        QCOMPARE(f.model->width(W::TextDataVal), 6 * 106 + 60);
+
+        f.model->select(W::ComboDataFormat, 3); // "10进制(ASCII码)"
+        f.model->setText(W::TextValBytes, "5");
+        f.model->setText(W::TextValPoint, "2");
+        f.model->setText(W::TextCmdStr, "#01");
+        QCOMPARE(f.model->text(W::TextDataVal), QString("0.000"));
+
+        // A read command shows no placeholder.
+        f.model->select(W::ComboDataRW, 0);
+        f.model->setText(W::TextCmdStr, "01 03");
+        QVERIFY(!f.model->inSight(W::TextDataVal));
+    }
+
+    void checkDisplayFollowsItsTriggers() {
+        WizardFixture f;
+        f.model->load();
+        QVERIFY(!f.model->inSight(W::TextCRC));
+        f.model->setText(W::TextCmdStr, "01 03 00 00 00 02");
+        QVERIFY(!f.model->inSight(W::TextCRC)); // check type "无"
+        f.model->select(W::ComboCheckBytes, 2);
+        f.model->select(W::ComboCheck, 3); // "16位CRC HEX"
+        QCOMPARE(f.model->text(W::TextCRC), QString("C4 0B"));
+        QVERIFY(f.model->inSight(W::TextCRC));
+        QCOMPARE(f.model->left(W::TextCRC), W::kCmdStrLeftTwips + 17 * 106 + 60);
+        f.model->select(W::ComboCheckBytes, 3);
+        QCOMPARE(f.model->text(W::TextCRC), QString("0B C4"));
+        f.model->select(W::ComboCheck, 1);
+        f.model->select(W::ComboCheckBytes, 1);
+        QCOMPARE(f.model->text(W::TextCRC), QString("06"));
+        // Typing the start runs nothing until the field loses focus.
+        f.model->setText(W::TextCheckStart, "0");
+        QVERIFY(f.model->inSight(W::TextCRC));
+        f.model->lostFocus(W::TextCheckStart);
+        QVERIFY(!f.model->inSight(W::TextCRC));
+        f.model->setText(W::TextCheckStart, "6");
+        f.model->lostFocus(W::TextCheckStart);
+        QCOMPARE(f.model->text(W::TextCRC), QString("02"));
+        // A changed command refreshes it while a check type is chosen.
+        f.model->setText(W::TextCmdStr, "01 03 00 00 00 05");
+        QCOMPARE(f.model->text(W::TextCRC), QString("05"));
+        f.model->select(W::ComboCheck, 2); // "异或和 HEX": no value
+        QVERIFY(!f.model->inSight(W::TextCRC));
+    }
+
+    // --- Steps ----------------------------------------------------------------------------
+
+    void stepNavigation() {
+        WizardFixture f;
+        f.model->load();
+        QCOMPARE(f.model->curStep(), 1);
+        QCOMPARE(f.model->visiblePage(), 1);
+        QVERIFY(!f.model->preEnabled());
+        QCOMPARE(f.model->text(W::TextRenWuDan_1), QString("7"));
+        f.model->back();
+        QCOMPARE(f.model->curStep(), 1);
+        QVERIFY(!f.model->preEnabled());
+        for (int step = 2; step <= 6; ++step) {
+            f.model->next();
+            QCOMPARE(f.model->curStep(), step);
+            QCOMPARE(f.model->text(W::TextRenWuDan_0), QString::number(step));
+            QCOMPARE(f.model->nextCaption(), W::nextText());
+        }
+        QVERIFY(f.model->preEnabled());
+        f.model->next();
+        QCOMPARE(f.model->visiblePage(), 7);
+        QCOMPARE(f.model->nextCaption(), W::finishText());
+        f.model->back();
+        QCOMPARE(f.model->visiblePage(), 6);
+        QCOMPARE(f.model->nextCaption(), W::nextText());
+        for (int k = 0; k < 5; ++k)
+            f.model->back();
+        QCOMPARE(f.model->curStep(), 1);
+        QVERIFY(!f.model->preEnabled());
+        QVERIFY(f.model->loaded());
+    }
+
+    void typedStepTotalNeverPassesSeven() {
+        WizardFixture f;
+        f.model->load();
+        f.model->setText(W::TextRenWuDan_1, "99");
+        for (int k = 0; k < 10 && f.model->nextCaption() != W::finishText(); ++k)
+            f.model->next();
+        QCOMPARE(f.model->curStep(), 7);
+        f.model->setText(W::TextRenWuDan_1, "x");
+        f.model->back();
+        f.model->next();
+        QVERIFY(f.model->curStep() <= 7);
+        QVERIFY(f.model->loaded());
+    }
+
+    // --- Load, Finish and Cancel -----------------------------------------------------------
+
+    void loadListsUserTemplatesAndShowsTheFirst() {
+        WizardFixture f;
+        QVERIFY(f.open({templateRow({{"devName", "zeta"}, {"devCode", 2}}),
+                        templateRow({{"devName", "alpha"}, {"devCode", 1}}), modelRow(1, "M1"),
+                        templateRow({{"devName", "M1"}, {"devSn", 1}})}));
+        f.loadNew();
+        QCOMPARE(f.model->nameItems(), (QStringList{"alpha", "zeta"}));
+        QCOMPARE(f.model->text(W::TextDevName), QString("alpha"));
+        QCOMPARE(f.model->items(W::ComboDevName), (QStringList{"其它设备", "M1"}));
+        QCOMPARE(f.model->index(W::ComboDevName), 0);
+        QCOMPARE(f.model->text(W::TextCmdStr), QString());
+        QCOMPARE(f.model->index(W::ComboDevType), 0);
+        QCOMPARE(f.model->index(W::ComboXieYi), 0);
+        QCOMPARE(f.model->index(W::ComboDataRW), 0);
+        QCOMPARE(f.model->index(W::ComboCheck), 0);
+        QVERIFY(!f.model->inSight(W::TextDataVal));
+        QVERIFY(!f.model->inSight(W::TextCRC));
+        // The deferred load changes nothing in new mode.
+        f.grid.setText(1, ColDevName, "M1");
+        f.model->deferredLoad();
+        QCOMPARE(f.model->index(W::ComboDevName), 0);
+    }
+
+    void cancelDeletesTheNewRowOnly() {
+        for (bool newMode : {true, false}) {
+            WizardFixture f;
+            int pressed = 0;
+            int unloaded = 0;
+            f.model->hooks.pressShanChu = [&] { ++pressed; };
+            f.model->hooks.unloaded = [&] { ++unloaded; };
+            newMode ? f.loadNew() : f.loadEdit();
+            f.grid.setText(1, ColMark, "*");
+            f.model->cancel();
+            QCOMPARE(pressed, newMode ? 1 : 0);
+            QCOMPARE(unloaded, 1);
+            QVERIFY(!f.model->loaded());
+            QCOMPARE(f.grid.text(1, ColMark), QString("*"));
+        }
+    }
+
+    void finishWithKnownModelStoresNothing() {
+        WizardFixture f;
+        QVERIFY(f.open({modelRow(1, "M1"), templateRow({{"devName", "M1"}, {"devSn", 1}})}));
+        f.loadNew();
+        f.model->select(W::ComboDevName, 1);
+        f.model->setText(W::TextDevName, "typed");
+        const int before = f.rowCount();
+        finish(*f.model);
+        QCOMPARE(f.rowCount(), before);
+        QCOMPARE(f.grid.text(1, ColDevName), QString("M1"));
+        QVERIFY(!f.model->loaded());
+    }
+
+    void finishWithEmptyNameStoresNothing() {
+        WizardFixture f;
+        QVERIFY(f.open({templateRow({{"devName", ""}, {"devCode", 3}})}));
+        f.grid.setText(1, ColDevCode, "9");
+        f.grid.setText(1, ColMark, "*");
+        f.loadNew();
+        f.model->setText(W::TextDevName, "");
+        finish(*f.model);
+        QCOMPARE(f.rowCount(), 1);
+        QCOMPARE(f.grid.text(1, ColDevName), QString("其它设备"));
+        QCOMPARE(f.grid.text(1, ColDevCode), QString("9")); // no template of that name
+        QCOMPARE(f.grid.text(1, ColMark), QString());
+    }
+
+    void storeNameWithQuotesLiterally() {
+        WizardFixture f;
+        QVERIFY(f.open());
+        f.loadNew();
+        const QString name = "O'Brien \"x\"; drop table devTab; --";
+        f.model->setText(W::TextDevName, name);
+        f.model->setText(W::TextValStart, "9");
+        MsgRecorder msgs;
+        finish(*f.model);
+        QVERIFY(msgs.shown.isEmpty());
+        QCOMPARE(f.rowsNamed(name), (QList<QPair<QString, int>>{{name, 1}}));
+        QCOMPARE(f.grid.text(1, ColDevCode), QString("1"));
+        QCOMPARE(f.grid.text(1, ColDevName), name);
+        QCOMPARE(f.db.GetUserDevName(1), name);
+        // The stored record is the row: devSn 0, the value position typed.
+        QCOMPARE(f.db.GmRefresh("select * from devTab where devCode = ?", {1}), 1);
+        QCOMPARE(int(f.db.DevTabRecs[0][DevRecord::valStart]), 9);
+        QCOMPARE(int(f.db.DevTabRecs[0][DevRecord::devSn]), 0);
+        QCOMPARE(f.db.DevTabNames[0].devName, name);
+    }
+
+    void newDevCodeIsOneMoreThanLargest_data() {
+        QTest::addColumn<QList<int>>("codes"); // devCode of the rows already there; -1 none
+        QTest::addColumn<int>("expected");
+        QTest::newRow("empty table") << QList<int>{} << 1;
+        QTest::newRow("no code value") << QList<int>{-1} << 1;
+        QTest::newRow("model rows count") << QList<int>{3, 9} << 10;
+        QTest::newRow("byte full takes a free code") << QList<int>{255, 1} << 2;
+    }
+    void newDevCodeIsOneMoreThanLargest() {
+        QFETCH(QList<int>, codes);
+        QFETCH(int, expected);
+        QList<Statement> rows;
+        for (int c : codes)
+            rows << templateRow(
+                {{"devName", "m"}, {"devCode", c < 0 ? QVariant() : c}, {"devSn", 1}});
+        WizardFixture f;
+        QVERIFY(f.open(rows));
+        f.loadNew();
+        f.model->setText(W::TextDevName, "new one");
+        finish(*f.model);
+        QCOMPARE(f.rowsNamed("new one"), (QList<QPair<QString, int>>{{"new one", expected}}));
+        QCOMPARE(f.grid.text(1, ColDevCode), QString::number(expected));
+    }
+
+    void duplicateNameAsks_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes keeps and adds -1") << int(MsgResult::Yes);
+        QTest::newRow("no replaces") << int(MsgResult::No);
+        QTest::newRow("cancel stores nothing") << int(MsgResult::Cancel);
+    }
+    void duplicateNameAsks() {
+        QFETCH(int, answer);
+        WizardFixture f;
+        QVERIFY(f.open({templateRow({{"devName", "dup"}, {"devCode", 4}}),
+                        templateRow({{"devName", "DUP"}, {"devCode", 6}})}));
+        f.grid.setText(1, ColDevCode, "77");
+        f.loadNew();
+        f.model->setText(W::TextDevName, "dup");
+        f.model->setText(W::TextChNum, "5");
+        MsgRecorder msgs{MsgResult(answer)};
+        finish(*f.model);
+        QCOMPARE(msgs.shown.size(), 1);
+        QCOMPARE(msgs.shown[0].title, QString("提示"));
+        QCOMPARE(msgs.shown[0].icon, MsgIcon::Question);
+        QCOMPARE(msgs.shown[0].buttons, MsgButtons::YesNoCancel);
+        QCOMPARE(msgs.shown[0].text,
+                 QString("[dup] \r\n这个设备之前已经有记录了，要保留吗？\r\n\r\n选择 “是”保留原有"
+                         "记录，再新建一个\r\n\r\n选择 “否”重新保存记录\r\n\r\n选择 “取消”继续"
+                         "其它操作"));
+        QVERIFY(!f.model->loaded());
+        // Finish rewrote the row before the question, whatever the answer.
+        QCOMPARE(f.grid.text(1, ColDevChNum), QString("5"));
+        QCOMPARE(f.grid.text(1, ColDevName), QString("dup"));
+        using Rows = QList<QPair<QString, int>>;
+        switch (MsgResult(answer)) {
+        case MsgResult::Yes:
+            QCOMPARE(f.rowsNamed("dup"), (Rows{{"dup", 4}, {"DUP", 6}}));
+            QCOMPARE(f.rowsNamed("dup-1"), (Rows{{"dup-1", 7}}));
+            QCOMPARE(f.grid.text(1, ColDevCode), QString("7"));
+            break;
+        case MsgResult::No:
+            QCOMPARE(f.rowsNamed("dup"), (Rows{{"dup", 7}}));
+            QCOMPARE(f.grid.text(1, ColDevCode), QString("7"));
+            break;
+        default:
+            QCOMPARE(f.rowCount(), 2);
+            // The row's name look-up found the stored "dup" (code 4) before the question.
+            QCOMPARE(f.grid.text(1, ColDevCode), QString("4"));
+            break;
+        }
+    }
+
+    void storeFailureIsReported() {
+        WizardFixture f; // no database
+        MsgRecorder msgs;
+        f.db.InitDataBase(f.dir.path());
+        msgs.shown.clear();
+        f.grid.setText(1, ColDevCode, "3");
+        f.loadNew();
+        f.model->setText(W::TextDevName, "mine");
+        finish(*f.model);
+        QCOMPARE(msgs.shown.size(), 1);
+        QVERIFY(msgs.shown[0].text.contains("mine"));
+        QCOMPARE(f.grid.text(1, ColDevName), QString("mine"));
+        QCOMPARE(f.grid.text(1, ColDevCode), QString("3"));
+        QVERIFY(!f.model->loaded());
+    }
+
+    // --- Row exchange ---------------------------------------------------------------------
+
+    void formToGridCells() {
+        WizardFixture f;
+        f.loadNew();
+        f.grid.setText(1, ColMark, "*");
+        // Good reply in hex form without trailing blank; error reply one character.
+        f.model->setText(W::TextBackData, "21 3F");
+        f.model->setText(W::TextBackPos, "3");
+        f.model->setToggle(8, "Asc");
+        f.model->setText(W::TextBackErrData, "!");
+        f.model->setText(W::TextBackErrPos, "2");
+        f.model->setToggle(9, "Asc");
+        f.model->setText(W::TextTail, "AB");
+        f.model->select(W::ComboXieYi, 2);
+        f.model->setText(W::TextCheckStart, "3");
+        f.model->select(W::ComboDataRW, 1);
+        f.model->setText(W::TextValBytes, "2");
+        f.model->setText(W::TextCmdStr, "01 06 00 01 ");
+        QCOMPARE(f.model->text(W::TextDataVal), QString("00 00 "));
+        f.model->setText(W::TextChNum, " 1 2x");
+        f.model->FormToGrid2x();
+        QCOMPARE(f.grid.text(1, ColMark), QString());
+        QCOMPARE(f.grid.text(1, ColDevName), QString("其它设备"));
+        QCOMPARE(f.grid.text(1, ColAttr), QString("开入,下置（写）"));
+        QCOMPARE(f.grid.text(1, ColDevChNum), QString("12"));
+        QCOMPARE(f.grid.text(1, ColBackPos), QString("3"));
+        QCOMPARE(f.grid.text(1, ColBackLen), QString("2"));
+        QCOMPARE(f.grid.text(1, ColBackData), QString("21 3F"));
+        QCOMPARE(f.grid.text(1, ColBackErrPos), QString("2"));
+        QCOMPARE(f.grid.text(1, ColBackErrLen), QString("1"));
+        QCOMPARE(f.grid.text(1, ColBackErrData), QString("!,A"));
+        QCOMPARE(f.grid.text(1, ColTailLen), QString("2"));
+        QCOMPARE(f.grid.text(1, ColTailData), QString("AB,A"));
+        QCOMPARE(f.grid.text(1, ColXieYi), QString("自定义,3"));
+        QCOMPARE(f.grid.text(1, ColCmdLen), QString("6"));
+        QCOMPARE(f.grid.text(1, ColCmdData), QString("01 06 00 01 00 00 "));
+        QCOMPARE(f.grid.text(1, ColChChar), QString("0,0,0,0,0,0,0,0"));
+
+        // Empty replies and tail; DCON whatever the check start.
+        f.model->setText(W::TextBackData, "");
+        f.model->setText(W::TextTail, "");
+        f.model->select(W::ComboXieYi, 1);
+        f.model->setToggle(6, "Asc");
+        f.model->FormToGrid2x();
+        QCOMPARE(f.grid.text(1, ColBackPos), QString("0"));
+        QCOMPARE(f.grid.text(1, ColBackLen), QString("0"));
+        QCOMPARE(f.grid.text(1, ColBackData), QString());
+        QCOMPARE(f.grid.text(1, ColTailLen), QString("0"));
+        QCOMPARE(f.grid.text(1, ColTailData), QString());
+        QCOMPARE(f.grid.text(1, ColXieYi), QString("DCON"));
+        QCOMPARE(f.grid.text(1, ColChChar), QString("0,0,0,0,0,0,0,0,A"));
+    }
+
+    void editLoadCells() {
+        WizardFixture f;
+        auto set = [&](int col, const QString &s) { f.grid.setText(1, col, s); };
+        set(ColDevName, "其它设备");
+        set(ColAttr, "开出,下置（写）");
+        set(ColXieYi, "自定义,3");
+        set(ColBackData, "!,A");
+        set(ColBackPos, "4");
+        set(ColBackErrData, "");
+        set(ColBackErrPos, "5");
+        set(ColValHbit, "1,A");
+        set(ColValHbit1, "1,A");
+        set(ColValLbit, "1,A");
+        set(ColValLbit1, "1,A");
+        set(ColChChar, "a,b,c,d,e,f,g,h,A");
+        set(ColValBytes, "5");
+        set(ColCmdData, "#0100.00,A");
+        set(ColTailData, "x,y,A"); // a reply holding a comma loads up to it
+        f.loadEdit();
+        f.model->deferredLoad();
+        QCOMPARE(f.model->listText(W::ComboXieYi), QString("自定义"));
+        QCOMPARE(f.model->text(W::TextCheckStart), QString("3"));
+        QCOMPARE(f.model->listText(W::ComboDevType), QString("开出"));
+        QCOMPARE(f.model->listText(W::ComboDataRW), QString("下置（写）"));
+        QCOMPARE(f.model->text(W::TextBackData), QString("!"));
+        QCOMPARE(f.model->toggle(7), QString("Asc"));
+        QCOMPARE(f.model->text(W::TextBackPos), QString("4"));
+        QCOMPARE(f.model->text(W::TextBackErrData), QString());
+        QCOMPARE(f.model->text(W::TextBackErrPos), QString("0"));
+        QCOMPARE(f.model->toggle(8), QString("Hex"));
+        for (W::Text t : {W::TextDIValON, W::TextDIValON1, W::TextDIValOff, W::TextDIValOff1})
+            QCOMPARE(f.model->text(t), QString("1"));
+        QCOMPARE(f.model->toggle(2), QString("Asc"));
+        QCOMPARE(f.model->text(W::TextChChar_0), QString("a"));
+        QCOMPARE(f.model->text(W::TextChChar_7), QString("h"));
+        QCOMPARE(f.model->toggle(6), QString("Asc"));
+        QCOMPARE(f.model->text(W::TextCmdStr), QString("#01"));
+        QCOMPARE(f.model->text(W::TextDataVal), QString("00.00"));
+        QCOMPARE(f.model->toggle(10), QString("Asc"));
+        QCOMPARE(f.model->text(W::TextTail), QString("x"));
+
+        // The deferred load runs once per load.
+        f.model->setText(W::TextCmdStr, "Z");
+        f.model->deferredLoad();
+        QCOMPARE(f.model->text(W::TextCmdStr), QString("Z"));
+    }
+
+    void editLoadSplitsHexWriteCommand() {
+        for (const char *attr : {"开出,下置（写）", "开出,采集（读）"}) {
+            WizardFixture f;
+            f.grid.setText(1, ColAttr, attr);
+            f.grid.setText(1, ColValBytes, "2");
+            f.grid.setText(1, ColCmdData, "01 06 00 01 00 64 ");
+            f.loadEdit();
+            f.model->deferredLoad();
+            const bool write = QString(attr).contains("写");
+            QCOMPARE(f.model->text(W::TextCmdStr),
+                     QString(write ? "01 06 00 01 " : "01 06 00 01 00 64 "));
+            QCOMPARE(f.model->text(W::TextDataVal), QString(write ? "00 64 " : ""));
+        }
+        WizardFixture f;
+        f.grid.setText(1, ColCmdData, "");
+        f.loadEdit();
+        f.model->deferredLoad();
+        QCOMPARE(f.model->text(W::TextCmdStr), QString());
+        QCOMPARE(f.model->text(W::TextDataVal), QString());
+    }
+
+    void editLoadNamesUserDevice() {
+        WizardFixture f;
+        QVERIFY(f.open({templateRow({{"devName", "aaa"}, {"devCode", 1}}),
+                        templateRow({{"devName", "bbb"}, {"devCode", 2}}),
+                        templateRow({{"devName", "hidden"}, {"devCode", 8}})}));
+        // In the list at position 1 or later: selected.
+        f.grid.setText(1, ColDevName, "bbb");
+        f.loadEdit();
+        f.model->deferredLoad();
+        QCOMPARE(f.model->text(W::TextDevName), QString("bbb"));
+        // Otherwise by the row's template code.
+        f.reopen();
+        f.grid.setText(1, ColDevName, "other");
+        f.grid.setText(1, ColDevCode, "8");
+        f.loadEdit();
+        f.model->deferredLoad();
+        QCOMPARE(f.model->text(W::TextDevName), QString("hidden"));
+        f.reopen();
+        f.grid.setText(1, ColDevCode, "0");
+        f.loadEdit();
+        f.model->deferredLoad();
+        QCOMPARE(f.model->text(W::TextDevName), QString());
+    }
+
+    void rowExchangeRoundTrip() {
+        WizardFixture f;
+        QVERIFY(f.open({templateRow({{"devName", "aaa"}, {"devCode", 1}}),
+                        templateRow({{"devName", "dev1"}, {"devCode", 2}})}));
+        f.loadNew();
+        WizardModel &m = *f.model;
+        m.setText(W::TextDevName, "dev1");
+        m.select(W::ComboDevType, 2);
+        m.select(W::ComboDataRW, 1);
+        m.select(W::ComboXieYi, 2);
+        m.setText(W::TextChNum, "3");
+        m.setText(W::TextValStart, "6");
+        m.setText(W::TextValBytes, "2");
+        m.select(W::ComboDataFormat, 0);
+        m.select(W::ComboByteSort, 1);
+        m.setToggle(1, "Asc");
+        m.setText(W::TextPsflg, "+");
+        m.setText(W::TextNsflg, "2D");
+        m.setText(W::TextValPoint, "2");
+        m.select(W::ComboValType, 1);
+        m.select(W::ComboCheck, 1);
+        m.setText(W::TextCheckStart, "3");
+        m.setText(W::TextCheckLen, "5");
+        m.select(W::ComboCheckBytes, 2);
+        m.setText(W::TextChStart, "2");
+        m.setText(W::TextChBytes, "1");
+        m.select(W::ComboChFormat, 1);
+        m.setToggle(6, "Asc");
+        for (int k = 0; k < 8; ++k)
+            m.setText(W::Text(W::TextChChar_0 + k), QString(QChar('A' + k)));
+        m.setToggle(2, "Asc");
+        m.setText(W::TextDIValON, "1");
+        m.setText(W::TextDIValON1, "2");
+        m.setText(W::TextDIValOff, "3");
+        m.setText(W::TextDIValOff1, "4");
+        m.setText(W::TextBackData, "21 3F ");
+        m.setText(W::TextBackPos, "3");
+        m.setToggle(8, "Asc");
+        m.setText(W::TextBackErrData, "?");
+        m.setText(W::TextBackErrPos, "4");
+        m.setToggle(9, "Asc");
+        m.setText(W::TextTail, "AB");
+        m.select(W::ComboTailPos, 1);
+        m.setText(W::TextCmdStr, "01 06 00 01 ");
+        m.setText(W::TextDataVal, "00 64 ");
+        m.FormToGrid2x();
+        QCOMPARE(f.grid.text(1, ColDevCode), QString("2"));
+        QStringList row;
+        for (int c = 0; c < kDeviceCols; ++c)
+            row << f.grid.text(1, c);
+
+        std::array<QString, W::TextCount> texts;
+        for (int t = 0; t < W::TextCount; ++t)
+            texts[t] = m.text(W::Text(t));
+        std::array<int, W::ListCount> indexes;
+        for (int l = 0; l < W::ListCount; ++l)
+            indexes[l] = m.index(W::List(l));
+        std::array<QString, W::kToggleSlots> toggles;
+        for (int i : W::kToggles)
+            toggles[i] = m.toggle(i);
+
+        f.reopen();
+        f.loadEdit();
+        f.model->deferredLoad();
+        for (int t = 0; t < W::TextCount; ++t) {
+            if (t == W::TextCRC || t == W::TextRenWuDan_0)
+                continue;
+            QCOMPARE(f.model->text(W::Text(t)), texts[t]);
+        }
+        for (int l = 0; l < W::ListCount; ++l)
+            QCOMPARE(f.model->index(W::List(l)), indexes[l]);
+        for (int i : W::kToggles)
+            QCOMPARE(f.model->toggle(i), toggles[i]);
+        f.model->FormToGrid2x();
+        for (int c = 0; c < kDeviceCols; ++c)
+            QCOMPARE(f.grid.text(1, c), row[c]);
+    }
+};
+
+QTEST_MAIN(TestWizardModel)
+#include "tst_wizardmodel.moc"
