@@ -1,6 +1,7 @@
 #include "mainwin/tool.h"
 
 #include "link/seriallink.h"
+#include "mainwin/channeleditors.h"
 #include "mainwin/devicepage.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/modemenu.h"
@@ -94,6 +95,9 @@ void Tool::wire() {
         });
     connect(w.menus().mnuOpen, &QAction::triggered, this, [this] { m_fileMenu->open(); });
     connect(w.menus().mnuSave, &QAction::triggered, this, [this] { m_fileMenu->save(); });
+
+    // Channel editors: write-through, row loading, recipients and output links.
+    installChannelEditors(w);
 
     // Template database.
     h.resetDevNameList = [this] { m_templates->DevNameList = {DevNameEntry{}}; };
