@@ -125,7 +125,11 @@ void ChannelEditors::build(ChannelKind k) {
             break;
         }
         case EditorType::MultiLine: {
-            addLabel(page, spec.label, top);
+            // A long label wraps beside its box rather than being cut off.
+            QLabel *l = addLabel(page, spec.label, top);
+            l->setWordWrap(true);
+            l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            placeTwips(l, kLabelLeftTwips, top, kLabelWidthTwips, kMultiLineHeightTwips);
             auto *t = new QPlainTextEdit(page);
             t->setObjectName(spec.objectName);
             t->setTabChangesFocus(true);
