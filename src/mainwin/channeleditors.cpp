@@ -4,6 +4,8 @@
 #include "mainwin/channelpage.h"
 #include "mainwin/gridview.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/phonepage.h"
+#include "mainwin/phonepicker.h"
 #include "mainwin/twips.h"
 #include "protocol/channelcodec.h"
 
@@ -64,8 +66,10 @@ QLabel *addLabel(QWidget *frame, const QString &text, int top, int width = kLabe
 
 } // namespace
 
-ChannelEditors::ChannelEditors(MainWindow &window) : QObject(&window), m_window(window) {
+ChannelEditors::ChannelEditors(MainWindow &window)
+    : QObject(&window), m_window(window), m_picker(*window.phonePage()->picker()) {
     setObjectName(QString::fromLatin1(kObjectName));
+    openPhonePicker = [this](int kind) { m_picker.openPhonePicker(kind); };
     for (int k = 0; k < kChannelKinds; ++k)
         build(static_cast<ChannelKind>(k));
 }
@@ -73,6 +77,14 @@ ChannelEditors::ChannelEditors(MainWindow &window) : QObject(&window), m_window(
 ChannelEditors *ChannelEditors::of(const MainWindow &window) {
     return window.findChild<ChannelEditors *>(QString::fromLatin1(kObjectName),
                                               Qt::FindDirectChildrenOnly);
+}
+
+std::int32_t ChannelEditors::phoneMask() const {
+    return m_picker.phoneMask();
+}
+
+void ChannelEditors::setPhoneMask(std::int32_t mask) {
+    m_picker.setPhoneMask(mask);
 }
 
 GridModel &ChannelEditors::grid(int kind) const {
@@ -282,7 +294,7 @@ void ChannelEditors::recipientChoice(int kind) {
     const bool dataRow = row >= 1 && row < g.rows();
     switch (m_recipientLists[kind]->currentIndex()) {
     case RecipientWholeTable:
-        m_phoneMask = kWholePhoneTable;
+        setPhoneMask(kWholePhoneTable);
         if (dataRow)
             g.setText(row, col, QString::number(kWholePhoneTable));
         break;
@@ -290,10 +302,10 @@ void ChannelEditors::recipientChoice(int kind) {
         // The picker writes the cell on its confirmation; it fills from PhoneMask later.
         if (openPhonePicker)
             openPhonePicker(kind);
-        m_phoneMask = dataRow ? phoneMaskOfCell(g.text(row, col)) : 0;
+        setPhoneMask(dataRow ? phoneMaskOfCell(g.text(row, col)) : 0);
         break;
     default:
-        m_phoneMask = 0;
+        setPhoneMask(0);
         if (dataRow)
             g.setText(row, col, QStringLiteral("0"));
         break;

@@ -11,6 +11,7 @@
 #include <functional>
 
 class MainWindow;
+class PhonePicker;
 class QCheckBox;
 class QComboBox;
 class QWidget;
@@ -51,11 +52,13 @@ public:
     void loadRowIntoEditors(int kind, int row);
     bool loadingRow() const { return m_loadingRow; } // LoadingRow
 
-    // The recipient set being edited; the recipient picker reads and writes it.
-    std::int32_t phoneMask() const { return m_phoneMask; }
-    void setPhoneMask(std::int32_t mask) { m_phoneMask = mask; }
+    // PhoneMask, the recipient set being edited: the one the recipient picker of the
+    // phone page keeps.
+    std::int32_t phoneMask() const;
+    void setPhoneMask(std::int32_t mask);
     // Shows the recipient picker for page kind (0 DI, 1 AI), owned by the main window,
-    // captioned recipientPickerCaption(kind). Empty: nothing opens.
+    // captioned recipientPickerCaption(kind). The phone page's picker by default;
+    // empty: nothing opens.
     std::function<void(int kind)> openPhonePicker;
 
     // Handlers, as their controls' events run them.
@@ -89,8 +92,8 @@ private:
     std::array<QComboBox *, 2> m_recipientLists{};
     QCheckBox *m_linkOut = nullptr;
     std::array<QCheckBox *, ChannelEditLogic::kLinkBoxes> m_doLinks{};
+    PhonePicker &m_picker;
     bool m_loadingRow = false;
-    std::int32_t m_phoneMask = 0;
 };
 
 // Creates the channel editors of the window, connects the grids' clicks to the row

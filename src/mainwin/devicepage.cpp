@@ -4,6 +4,7 @@
 #include "mainwin/gridsetup.h"
 #include "mainwin/gridview.h"
 #include "mainwin/twips.h"
+#include "templates/devicelist.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -45,4 +46,23 @@ DevicePage::DevicePage(Tables &tables, QWidget *parent)
     QPalette p = m_cmdClearAll->palette();
     p.setColor(QPalette::Button, QColor(255, 192, 192));
     m_cmdClearAll->setPalette(p);
+}
+
+void DevicePage::bind(DeviceList *list) {
+    m_list = list;
+    connect(m_cmdReadDev, &QPushButton::clicked, list, &DeviceList::readDevClick);
+    connect(m_cmdGengXin, &QPushButton::clicked, list, &DeviceList::gengXinClick);
+    connect(m_cmdXinJian, &QPushButton::clicked, list, &DeviceList::xinJianClick);
+    connect(m_cmdShanChu, &QPushButton::clicked, list, &DeviceList::shanChuClick);
+    connect(m_cmdClearAll, &QPushButton::clicked, list, &DeviceList::clearAllClick);
+    connect(m_grid, &GridView::cellDoubleClicked, list, &DeviceList::gridDoubleClick);
+    connect(list, &DeviceList::stateChanged, this, &DevicePage::showState);
+    showState();
+}
+
+void DevicePage::showState() {
+    m_cmdReadDev->setText(m_list->readCaption());
+    m_cmdGengXin->setText(m_list->writeCaption());
+    m_cmdGengXin->setEnabled(m_list->writeEnabled());
+    m_grid->setEnabled(m_list->gridEnabled());
 }

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 
+class DeviceList;
 class GridView;
 class QGroupBox;
 class QPushButton;
@@ -25,7 +26,14 @@ public:
     QPushButton *cmdShanChu() const { return m_cmdShanChu; }   // "删除设备"
     QPushButton *cmdClearAll() const { return m_cmdClearAll; } // "清空全部设置"
 
+    // Forwards the buttons and the grid's double click to the device list, and shows
+    // its toggle captions and enabled states.
+    void bind(DeviceList *list);
+
 private:
+    void showState();
+
+    DeviceList *m_list = nullptr;
     GridView *m_grid;
     QGroupBox *m_frame3;
     QPushButton *m_cmdReadDev;

@@ -1,10 +1,15 @@
 #include "mainwin/tool.h"
 
+#include "link/connectwiring.h"
 #include "link/seriallink.h"
+#include "mainwin/calibpage.h"
 #include "mainwin/channeleditors.h"
 #include "mainwin/devicepage.h"
+#include "mainwin/iotestpage.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/modemenu.h"
+#include "mainwin/phonepage.h"
+#include "mainwin/readallwiring.h"
 #include "mainwin/settingspage.h"
 #include "mainwin/settingswiring.h"
 #include "mainwin/twips.h"
@@ -63,12 +68,21 @@ void Tool::wire() {
     d.dconField = [&w](int row, const QString &field) {
         w.tables().aiCalib->setText(row, kCalibMeasuredColumn, field);
     };
-    d.readPhoneTabAfterList = [this] { m_requests->readPhoneTab(); };
 
     // Settings page: text commands out through the link, replies and the information
     // text in from the dispatcher.
     ConnectSettingsPage(w);
     InstallSettingsReplyHooks(*w.settingsPage()->commands(), d);
+
+    // Connect dialog, set-up handshake and the Device menu; the handshake answer leads
+    // to the settings read request.
+    const ConnectParts connectParts =
+        InstallConnectDialog(w, d, [this] { m_requests->readAcqSet(); });
+    m_handshake = connectParts.handshake;
+    m_connectDialogs = connectParts.dialogs;
+
+    // Calibration pages: requests out through the link.
+    ConnectCalibPage(w);
 
     // A binary sender found the port closed: the connect dialog, modeless, no owner.
     connect(&w.link(), &SerialLink::connectDialogRequested, this, [&w] {
@@ -85,6 +99,13 @@ void Tool::wire() {
     m_acqFrame = new AcqSettingsFrame(m_acq, w.devicePage()->frame3());
     placeTwips(m_acqFrame, 120, 240, 6600, DevicePage::kFrame3HeightTwips - 300);
 
+    // Phone page: its frames, the three phone-table replies and the read after the
+    // information text (PhoneReadByUser = 0 first).
+    ConnectPhonePage(*this);
+
+    // Digital I/O test on the settings page.
+    wireIoTest(*this);
+
     // Mode menu, factory reset and File menu.
     connectModeMenu(w);
     m_fileMenu =
@@ -95,6 +116,9 @@ void Tool::wire() {
         });
     connect(w.menus().mnuOpen, &QAction::triggered, this, [this] { m_fileMenu->open(); });
     connect(w.menus().mnuSave, &QAction::triggered, this, [this] { m_fileMenu->save(); });
+
+    // Read-all sequence, device and settings replies, device page.
+    WireReadAll(*this);
 
     // Channel editors: write-through, row loading, recipients and output links.
     installChannelEditors(w);

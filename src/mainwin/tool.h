@@ -6,6 +6,8 @@
 #include <memory>
 
 class AcqSettingsFrame;
+class ConnectDialogHost;
+class Handshake;
 class AcqSettingsModel;
 class DigitalLabels;
 class FileMenu;
@@ -36,6 +38,8 @@ public:
     DigitalLabels &labels() { return *m_labels; }
     AcqSettingsModel &acqSettings() { return *m_acq; }
     FileMenu &fileMenu() { return *m_fileMenu; }
+    Handshake &handshake() { return *m_handshake; }
+    ConnectDialogHost &connectDialogs() { return *m_connectDialogs; }
 
 private:
     void wire();
@@ -50,4 +54,6 @@ private:
     ReplyHandler *m_replies = nullptr;
     AcqSettingsFrame *m_acqFrame = nullptr;
     std::unique_ptr<FileMenu> m_fileMenu;
+    Handshake *m_handshake = nullptr;
+    ConnectDialogHost *m_connectDialogs = nullptr;
 };

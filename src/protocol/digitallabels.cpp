@@ -28,6 +28,12 @@ void DigitalLabels::setLook(Bank b, int i, const QString &caption, const QColor 
     change(b, i, l);
 }
 
+void DigitalLabels::setCaption(Bank b, int i, const QString &caption) {
+    DigitalLabel l = label(b, i);
+    l.caption = caption;
+    change(b, i, l);
+}
+
 void DigitalLabels::setState(Bank b, int i, bool on) {
     setLook(b, i, on ? QStringLiteral("1") : QStringLiteral("0"), on ? onColor() : offColor());
 }

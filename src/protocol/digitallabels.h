@@ -38,6 +38,8 @@ public:
     DigitalLabel label(Bank b, int i) const;
     // Replaces caption and colour; ignored outside the bank.
     void setLook(Bank b, int i, const QString &caption, const QColor &color);
+    // Replaces the caption only; the colour stays.
+    void setCaption(Bank b, int i, const QString &caption);
     // "1" on green or "0" on red.
     void setState(Bank b, int i, bool on);
     // Empty caption on the button face: a point the reply does not cover.

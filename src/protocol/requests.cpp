@@ -43,7 +43,7 @@ bool RecordRequests::readExDev(int slot) {
     if (!m_transport.requireOpen())
         return false;
     m_transport.send(RecordFrame::readRequest(RecordFrame::kExDev, std::uint8_t(slot & 0xFF)));
-    restart(m_timer4, kDeviceTimeoutMs);
+    restart(m_timer4, m_deviceTimeoutMs);
     return true;
 }
 
@@ -65,7 +65,7 @@ bool RecordRequests::writeExDev(int slot) {
     m_transport.send(RecordFrame::writeRequest(RecordFrame::kExDev, std::uint8_t(slot), *record));
     if (m_state)
         m_state->setProgressPos(slot + 2);
-    restart(m_timer4, kDeviceTimeoutMs);
+    restart(m_timer4, m_deviceTimeoutMs);
     return true;
 }
 
@@ -75,7 +75,7 @@ bool RecordRequests::readAcqSet() {
     if (m_acq)
         m_acq->clearForRead();
     m_transport.send(RecordFrame::readRequest(RecordFrame::kAcqSet, 0));
-    restart(m_timer4, kDeviceTimeoutMs);
+    restart(m_timer4, m_deviceTimeoutMs);
     if (m_state)
         m_state->setProgressText(QStringLiteral("读取参数"));
     return true;
@@ -100,7 +100,7 @@ bool RecordRequests::writeAcqSet() {
         return false;
     }
     m_transport.send(RecordFrame::writeRequest(RecordFrame::kAcqSet, 0, s->encode()));
-    restart(m_timer4, kDeviceTimeoutMs);
+    restart(m_timer4, m_deviceTimeoutMs);
     return true;
 }
 

@@ -50,6 +50,10 @@ public:
 
     const FrameTransport &transport() const { return m_transport; }
 
+    // Interval Timer4 is armed with by the device and settings requests (tests shorten it).
+    int deviceTimeoutMs() const { return m_deviceTimeoutMs; }
+    void setDeviceTimeoutMs(int ms) { m_deviceTimeoutMs = ms; }
+
 private:
     void restart(QTimer *timer, int ms);
 
@@ -59,4 +63,5 @@ private:
     AcqSettingsModel *m_acq;
     QTimer *m_timer1;
     QTimer *m_timer4;
+    int m_deviceTimeoutMs = kDeviceTimeoutMs;
 };

@@ -3,6 +3,8 @@
 #include "mainwin/channelpage.h"
 #include "mainwin/gridview.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/phonepage.h"
+#include "mainwin/phonepicker.h"
 #include "protocol/channelcodec.h"
 
 #include <QCheckBox>
@@ -363,6 +365,44 @@ private slots:
         QCOMPARE(f.pickerOpened, QList<int>{int(kind)});
         QCOMPARE(f.editors->phoneMask(), 5);
         QCOMPARE(f.grid(kind).text(1, col), QStringLiteral("5")); // until the picker confirms
+    }
+
+    // Without a stand-in the phone page's picker opens; its hand-back loads back as the
+    // entry of the value it wrote.
+    void chosenRecipientsOpenThePhonePicker_data() {
+        QTest::addColumn<int>("confirmed");
+        QTest::addColumn<int>("entry");
+        QTest::newRow("none ticked") << 0 << int(RecipientSender);
+        QTest::newRow("all 20 ticked") << 1048575 << int(RecipientChosen);
+    }
+    void chosenRecipientsOpenThePhonePicker() {
+        QFETCH(int, confirmed);
+        QFETCH(int, entry);
+        MainWindow w;
+        ChannelEditors *editors = installChannelEditors(w);
+        w.hooks().showConnectDialog = [](QWidget *) {};
+        w.load();
+        PhonePicker *picker = w.phonePage()->picker();
+        GridModel &g = *w.tables().channel[KindAI];
+        g.setRows(3);
+        editors->fillRowFromEditors(KindAI, 1);
+        editors->fillRowFromEditors(KindAI, 2);
+        g.setText(2, 17, QStringLiteral("6"));
+        editors->loadRowIntoEditors(KindAI, 2);
+        QVERIFY(!picker->dialog());
+
+        Fixture::choose(editors->recipientList(KindAI), RecipientChosen);
+        QVERIFY(picker->dialog());
+        QCOMPARE(picker->dialog()->windowTitle(), recipientPickerCaption(KindAI));
+        QCOMPARE(editors->phoneMask(), 6);
+        QCOMPARE(g.text(2, 17), QStringLiteral("6"));
+
+        picker->handBack(picker->dialog()->windowTitle(), confirmed);
+        QCOMPARE(g.text(2, 17), QString::number(confirmed));
+        editors->loadRowIntoEditors(KindAI, 1);
+        editors->loadRowIntoEditors(KindAI, 2);
+        QCOMPARE(editors->recipientList(KindAI)->currentIndex(), entry);
+        QCOMPARE(editors->phoneMask(), confirmed);
     }
 
     void loadingHoldsBackTheRecipientListAndTheRangeReset() {

@@ -16,7 +16,11 @@ namespace {
 constexpr std::uint8_t kStart = 0x68;
 constexpr std::uint8_t kRecordRead = 0x8A;
 constexpr std::uint8_t kRecordWrite = 0x8B;
+constexpr std::uint8_t kExDevSub = 0x06; // extension-device records
 constexpr std::uint8_t kReplyBit = 0x80;
+constexpr std::uint8_t kPhoneTab = 0x10;
+constexpr std::uint8_t kPhoneTabClear = 0x11;
+constexpr int kPhoneTabRecordBytes = 162;
 
 std::uint8_t at(const QByteArray &b, int i) {
     return static_cast<std::uint8_t>(b[i]);
@@ -348,8 +352,19 @@ QByteArray SimUnit::serveRead(const QByteArray &f) {
     const std::uint8_t sub = at(f, 4);
     const std::uint8_t index = at(f, 5);
     const bool refused = consumeFailure(Failure::Refuse);
-    const QByteArray rec = refused ? QByteArray() : m_records.value({sub, index});
+    QByteArray rec = refused ? QByteArray() : m_records.value({sub, index});
+    if (sub == kExDevSub && !refused && !m_channelCounts.isEmpty())
+        rec += m_channelCounts;
     return recordReply(kRecordRead & ~kReplyBit, sub, index, rec);
+}
+
+void SimUnit::setChannelCounts(std::int16_t di, std::int16_t ai, std::int16_t dout,
+                               std::int16_t ao) {
+    m_channelCounts.clear();
+    for (std::int16_t c : {di, ai, dout, ao}) {
+        m_channelCounts.append(char(std::uint16_t(c) & 0xFF));
+        m_channelCounts.append(char(std::uint16_t(c) >> 8));
+    }
 }
 
 QByteArray SimUnit::serveWrite(const QByteArray &f) {
@@ -361,6 +376,13 @@ QByteArray SimUnit::serveWrite(const QByteArray &f) {
     const QByteArray rec = f.mid(6, f.size() - 8);
     if (consumeFailure(Failure::Refuse))
         return recordReply(kRecordWrite & ~kReplyBit, sub, index, {});
+    if (sub == kPhoneTabClear) {
+        // A command, not a record: the phone table (sub 0x10) is emptied and the
+        // acknowledgement carries the now empty 162-byte table.
+        m_records.remove({kPhoneTab, 0});
+        return recordReply(kRecordWrite & ~kReplyBit, sub, index,
+                           QByteArray(kPhoneTabRecordBytes, '\0'));
+    }
     m_records.insert({sub, index}, rec);
     emit recordWritten(sub, index, rec);
     return recordReply(kRecordWrite & ~kReplyBit, sub, index, rec);

@@ -86,7 +86,8 @@ public:
     void addTextRule(const TextRule &rule);
 
     // Replaces the rule of a request frame code. 0x8A (record read) and 0x8B (record
-    // write) are set at start and served from the record store.
+    // write) are set at start and served from the record store; the phone-table clear
+    // (0x8B sub 0x11) empties record (0x10, 0) and acknowledges with 162 zero bytes.
     void setFrameRule(std::uint8_t requestCode, const FrameRule &rule);
 
     // The record store, keyed by (sub-code, index).
@@ -96,6 +97,12 @@ public:
     void removeRecord(std::uint8_t sub, std::uint8_t index);
     void clearRecords();
     QMap<RecordKey, QByteArray> &records() { return m_records; }
+
+    // Channel counts (DI, AI, DO, AO) the unit reports with its extension devices.
+    // Once set, a device read (sub-code 6) answers a stored device with its record
+    // followed by the four counts (signed 16-bit, low byte first), and an empty slot
+    // with the counts alone; before, an empty slot answers n = 0.
+    void setChannelCounts(std::int16_t di, std::int16_t ai, std::int16_t dout, std::int16_t ao);
 
     // Failure mode for the next `times` replies (-1: until changed).
     void setFailure(Failure mode, int times = -1);
@@ -161,4 +168,5 @@ private:
     int m_splitAt = -1;
     int m_splitPauseMs = kDefaultSplitPauseMs;
     int m_replyDelayMs = 0;
+    QByteArray m_channelCounts; // 8 bytes once set
 };

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class Handshake;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+// The connect dialog frm7900MOD: port and speed, the three opening buttons and the
+// progress display of the read-all sequence. Modeless; closed only by "取消",
+// "打开串口" or the progress text "结束" (it has no close box). The port work is the
+// Handshake's; this class forwards the buttons and shows the progress.
+class ConnectDialog : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kProgressTickMs = 50;  // Timer1
+    static constexpr int kBarWidthTwips = 3135; // Label4, the full width of the bar
+
+    ConnectDialog(Handshake *handshake, QWidget *owner = nullptr);
+
+    QComboBox *combo1() const { return m_combo1; } // port
+    QComboBox *combo2() const { return m_combo2; } // speed, never enabled
+    QLabel *label3() const { return m_label3; }    // instruction
+    QLabel *label4() const { return m_label4; }    // phase text
+    QLabel *label5() const { return m_label5; }    // progress bar
+    QPushButton *command1(int index) const { return index == 0 ? m_connect : m_demo; }
+    QPushButton *command2() const { return m_openOnly; }
+    QTimer *timer1() const { return m_timer1; }
+
+    // Click of Command1(index): 0 "连接", 1 "取消"; click of Command2 "打开串口".
+    void command1Click(int index);
+    void command2Click();
+    // Timer event of Timer1: one step of the progress display.
+    void timer1Tick();
+
+public slots:
+    void reject() override; // no close box: Escape does nothing
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void build();
+
+    Handshake *m_hs;
+    QComboBox *m_combo1 = nullptr;
+    QComboBox *m_combo2 = nullptr;
+    QLabel *m_label3 = nullptr;
+    QLabel *m_label4 = nullptr;
+    QLabel *m_label5 = nullptr;
+    QPushButton *m_connect = nullptr;
+    QPushButton *m_demo = nullptr;
+    QPushButton *m_openOnly = nullptr;
+    QTimer *m_timer1 = nullptr;
+    bool m_centred = false;
+    bool m_closing = false;
+};
+
+// Keeps the one connect dialog: creates it on demand with its design state and forgets
+// it when it closes.
+class ConnectDialogHost : public QObject {
+    Q_OBJECT
+public:
+    explicit ConnectDialogHost(Handshake *handshake, QObject *parent = nullptr);
+    ~ConnectDialogHost() override;
+
+    // Shows the dialog modeless, owned by owner (nullptr: without owner). While it is
+    // loaded, only brings it forward.
+    ConnectDialog *show(QWidget *owner);
+    // The loaded dialog, or nullptr.
+    ConnectDialog *dialog() const { return m_dialog; }
+
+private:
+    Handshake *m_hs;
+    QPointer<ConnectDialog> m_dialog;
+};

@@ -1,0 +1,205 @@
+#include "link/handshake.h"
+
+#include "common/msgbox.h"
+#include "link/linkstate.h"
+
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+const QString kPortErrorTitle = QStringLiteral("端口错误");
+const QString kNoSuchPortText = QStringLiteral("本机没有这个串口，请选择其它串口重试");
+const QString kPortInUseText = QStringLiteral("串口已经打开，请关闭其它程序重试");
+const QString kEndText = QStringLiteral("结束");
+
+template <typename F, typename... Args> void call(const F &hook, Args &&...args) {
+    if (F h = hook)
+        h(std::forward<Args>(args)...);
+}
+
+void restart(QTimer *timer, int ms) {
+    if (!timer)
+        return;
+    timer->stop();
+    timer->setInterval(ms);
+    timer->start();
+}
+
+} // namespace
+
+QString connectCaption(ConnectButton button, const QString &portText, const QString &speedText) {
+    QString suffix;
+    switch (button) {
+    case ConnectButton::Connect:
+        suffix = QStringLiteral("][正在初始化...]");
+        break;
+    case ConnectButton::Demo:
+        suffix = QStringLiteral("][演示模式]");
+        break;
+    case ConnectButton::OpenOnly:
+        suffix = QStringLiteral("][打开串口]");
+        break;
+    }
+    return QStringLiteral("Ovra 参数设置V1.0 [") + portText + QLatin1Char(',') + speedText + suffix;
+}
+
+QString portTextOfPath(const QString &path) {
+    static const QRegularExpression ttyS(QStringLiteral("^/dev/ttyS([0-7])$"));
+    const QRegularExpressionMatch m = ttyS.match(path);
+    if (m.hasMatch())
+        return QStringLiteral("COM%1").arg(m.captured(1).toInt() + 1);
+    return path;
+}
+
+ProgressView progressTick(LinkState &state, int fullWidth) {
+    ProgressView v;
+    const int pos = state.progressPos();
+    const int total = state.progressTotal();
+    if (total <= 0)
+        return v;
+    v.changed = true;
+    if (pos == total) {
+        v.barWidth = fullWidth;
+        v.text = state.progressText();
+        state.setProgressPos(pos + 1);
+    } else if (state.progressText() != kEndText) {
+        // Whole units, halves to the even neighbour; never past the full bar nor below
+        // an empty one.
+        const double w = std::nearbyint(static_cast<double>(pos) / total * fullWidth);
+        v.barWidth = static_cast<int>(std::clamp(w, 0.0, static_cast<double>(fullWidth)));
+        v.text = state.progressText();
+    } else {
+        v.barWidth = -1; // unchanged
+        v.text = kEndText;
+        v.finished = true;
+    }
+    return v;
+}
+
+Handshake::Handshake(ConnectContext context, QObject *parent)
+    : QObject(parent), m_ctx(std::move(context)) {
+    if (m_ctx.timer8) {
+        // The set-up messages are timed from "连接": a coarse timer may be 5 % off on
+        // every one of them.
+        m_ctx.timer8->setTimerType(Qt::PreciseTimer);
+        connect(m_ctx.timer8, &QTimer::timeout, this, &Handshake::onTimer8);
+    }
+}
+
+bool Handshake::openPort(ConnectButton button, const QString &portText, const QString &speedText) {
+    SerialLink *link = m_ctx.link;
+    if (!link)
+        return false;
+    // 1..4: close, map the texts, caption, open (which also turns DTR off).
+    if (link->isOpen())
+        link->close();
+    link->setCommPort(portText, speedText);
+    call(m_ctx.setCaption, connectCaption(button, portText, speedText));
+    SerialLink::OpenError error = SerialLink::OpenError::None;
+    QString reason;
+    if (!link->open(&error, &reason)) {
+        if (button != ConnectButton::OpenOnly)
+            call(m_ctx.setMainPagesEnabled, true);
+        reportOpenError(error, reason);
+        return false;
+    }
+    // 6: whatever was pending is no answer to anything.
+    link->readPending();
+
+    switch (button) {
+    case ConnectButton::Connect:
+        startHandshake();
+        break;
+    case ConnectButton::Demo:
+        m_ctx.state->setProgressTotal(0);
+        if (m_ctx.timer8)
+            m_ctx.timer8->stop();
+        call(m_ctx.setMainPagesEnabled, true);
+        break; // ReadAllMode is left as it was
+    case ConnectButton::OpenOnly:
+        // Timer8, ReadAllMode, the progress and the pages are left as they were.
+        break;
+    }
+    return true;
+}
+
+void Handshake::startHandshake() {
+    restart(m_ctx.timer8, kFirstSetupMs);
+    m_ctx.state->setProgressPos(0);
+    m_ctx.state->setProgressTotal(0);
+    m_ctx.state->setReadAllMode(1);
+    call(m_ctx.setMainPagesEnabled, false);
+}
+
+void Handshake::reportOpenError(SerialLink::OpenError error, const QString &reason) {
+    QString text;
+    switch (error) {
+    case SerialLink::OpenError::NoSuchPort:
+        text = kNoSuchPortText;
+        break;
+    case SerialLink::OpenError::PortInUse:
+        text = kPortInUseText;
+        break;
+    case SerialLink::OpenError::Other:
+    case SerialLink::OpenError::None:
+        // Not silent: the caption already claims the port is in use.
+        text = reason.isEmpty() ? m_ctx.link->portPath() : reason;
+        break;
+    }
+    showMessage(text, kPortErrorTitle, MsgButtons::Ok, MsgIcon::Warning);
+}
+
+bool Handshake::sendSetupCmd() {
+    return m_ctx.link && m_ctx.link->isOpen() && m_ctx.link->sendText(kSetupCommand);
+}
+
+void Handshake::restartAfterAnswer() {
+    restart(m_ctx.timer8, kAfterAnswerMs);
+}
+
+void Handshake::onTimer8() {
+    QTimer *t = m_ctx.timer8;
+    if (m_ctx.state->progressPos() <= 0) {
+        // No answer yet: again in a second, without limit.
+        restart(t, kSetupRepeatMs);
+        sendSetupCmd();
+        return;
+    }
+    t->stop();
+    t->setInterval(kAfterAnswerMs);
+    call(m_ctx.readAcqSet);
+}
+
+void Handshake::devLink() {
+    if (!m_ctx.link->isOpen()) {
+        call(m_ctx.showDialogWithoutOwner);
+        return;
+    }
+    m_ctx.state->setReadAllMode(0);
+    sendSetupCmd();
+}
+
+void Handshake::disConnect() {
+    if (!m_ctx.link->isOpen()) {
+        call(m_ctx.showDialogWithoutOwner);
+        return;
+    }
+    m_ctx.link->sendText(kSetupOffCommand);
+}
+
+void Handshake::comClose() {
+    m_ctx.link->close();
+}
+
+QString Handshake::lastPortText() const {
+    return m_ctx.link ? portTextOfPath(m_ctx.link->portPath()) : QString();
+}
+
+void Handshake::showMainWindow(bool focus) {
+    call(m_ctx.showMainWindow, focus);
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "common/tables.h"
+#include "protocol/acqsettings.h"
+#include "protocol/devrecord.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class LinkState;
+class QTimer;
+class RecordRequests;
+class ReplyHandler;
+struct RecordReply;
+struct ReplyHooks;
+
+// The four channel counts an extension-device reply ends with, in ChannelKind order
+// DI, AI, DO, AO.
+using ChCounts = std::array<std::int16_t, kChannelKinds>;
+
+// What the read-all sequence needs of the pages around it. Any hook left empty does
+// nothing (a query left empty answers false).
+struct ReadAllHooks {
+    // Frame1 and TabStrip1 enabled.
+    std::function<void()> enablePages;
+    // A settings reply named the module type: the test and calibration frames and the
+    // main caption follow it.
+    std::function<void(int moduleType)> applyModuleType;
+    // Starts the read of one channel kind as a press of its CmdReadCh does.
+    std::function<void(ChannelKind kind)> startChannelRead;
+    // The device page toggles "读取设置" and "更新设置": reads "停止", stop operation.
+    std::function<bool()> devReadRunning;
+    std::function<void()> stopDevRead;
+    std::function<bool()> devWriteRunning;
+    std::function<void()> stopDevWrite;
+};
+
+// The settings and extension-device part of the read-all sequence and of the single
+// operations "读取设置" and "更新设置": the reply branches AcqReply, ExDevReply,
+// AcqAck and ExDevAck, each sending the next request, and the device and settings
+// time-out Timer4. Knows no widget.
+class ReadAll : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kDevSlots = 16; // device slots 0..15
+    static constexpr int kChCountsSize = 8;
+    static constexpr int kDevReplyWithCounts = DevRecord::kSize + kChCountsSize; // 112
+
+    // replies: its hooks get the four branches, its ModFlags the settings' byte 1.
+    ReadAll(LinkState *state, Tables *tables, AcqSettingsModel *acq, RecordRequests *requests,
+            ReplyHandler *replies, QTimer *timer4, QObject *parent = nullptr);
+
+    ReadAllHooks hooks;
+    // The device-model list ComboDevName and the user template names, for the rows.
+    std::function<QStringList()> comboDevName;
+    UserDevNameLookup getUserDevName;
+
+    // Reply branches (frame code 0x0A / 0x0B, sub-codes 7 and 6).
+    void AcqReply(const RecordReply &r);
+    void ExDevReply(const RecordReply &r);
+    void AcqAck(const RecordReply &r);
+    void ExDevAck(const RecordReply &r);
+    // Timer event of Timer4.
+    void timer4Tick();
+
+    // ChCount: the counts of the last device reply that carried them (all 0 at start).
+    ChCounts chCount() const { return m_chCount; }
+    int chCount(ChannelKind k) const { return m_chCount[k]; }
+    // DevRecs slot 1..16: the record of device slot 0..15 as last received; empty
+    // when none came.
+    QByteArray devRec(int recSlot) const;
+    // DevCount and the rest of the last received settings.
+    int devCount() const { return m_settings.deviceCount; }
+    AcqSettings lastSettings() const { return m_settings; }
+
+    // The kind the channel part of the sequence starts with: DI when it has channels,
+    // else AI, else DO, else AO.
+    static ChannelKind firstChannelKind(const ChCounts &counts);
+    // The four counts, signed 16-bit little-endian; zeros past the given bytes.
+    static ChCounts decodeChCounts(const QByteArray &bytes);
+    // Caption suffix of a module type: "[开关量8入4出]", "[模拟量8入2出]", "[DTU扩展模块]".
+    static QString moduleSuffix(int moduleType);
+    // The main caption after a settings reply: cut after the "]" of the first "]["
+    // from its 14th character on, followed by the module's suffix; unchanged when
+    // there is no such pair.
+    static QString captionWithModule(const QString &caption, int moduleType);
+
+private:
+    void endOfDeviceList();
+    void showDevice(int slot, const QByteArray &record);
+
+    LinkState *m_state;
+    Tables *m_tables;
+    AcqSettingsModel *m_acq;
+    RecordRequests *m_requests;
+    ReplyHandler *m_replies;
+    QTimer *m_timer4;
+    ChCounts m_chCount{};
+    std::array<QByteArray, kDevSlots + 1> m_devRecs; // slot 0 never used
+    AcqSettings m_settings;
+};

@@ -1,0 +1,158 @@
+#include "templates/devicelist.h"
+
+#include "common/gridmodel.h"
+#include "common/msgbox.h"
+#include "link/linkstate.h"
+#include "protocol/clearall.h"
+#include "protocol/devrecord.h"
+#include "protocol/requests.h"
+
+#include <QTimer>
+
+namespace {
+const QString kStop = QStringLiteral("停止");
+const QString kTitle = QStringLiteral("提示");
+constexpr int kFirstMovedCol = 2; // the slot label in column 1 is rewritten, not moved
+} // namespace
+
+DeviceList::DeviceList(GridModel *grid, LinkState *state, RecordRequests *requests, QTimer *timer4,
+                       QObject *parent)
+    : QObject(parent), m_grid(grid), m_state(state), m_requests(requests), m_timer4(timer4) {}
+
+QString DeviceList::readCaption() const {
+    return m_readRunning ? kStop : QStringLiteral("读取设置");
+}
+
+QString DeviceList::writeCaption() const {
+    return m_writeRunning ? kStop : QStringLiteral("更新设置");
+}
+
+void DeviceList::setGridEnabled(bool on) {
+    m_gridEnabled = on;
+    emit stateChanged();
+}
+
+void DeviceList::restartTimer4() {
+    if (!m_timer4)
+        return;
+    m_timer4->stop();
+    m_timer4->setInterval(m_requests ? m_requests->deviceTimeoutMs()
+                                     : RecordRequests::kDeviceTimeoutMs);
+    m_timer4->start();
+}
+
+void DeviceList::readDevClick() {
+    if (m_readRunning) {
+        stopRead();
+        return;
+    }
+    if (!m_requests || !m_requests->transport().requireOpen())
+        return;
+    m_grid->setRows(1);
+    m_grid->setSelectionMode(GridModel::SelectionMode::Free);
+    m_grid->setFocusRect(false);
+    m_grid->setHighlight(false);
+    m_grid->setCol(1);
+    m_grid->setColSel(m_grid->cols() - 1);
+    m_writeEnabled = false;
+    m_readRunning = true;
+    emit stateChanged();
+    m_requests->readAcqSet();
+    if (m_state)
+        m_state->setProgressPos(1);
+    restartTimer4();
+}
+
+void DeviceList::stopRead() {
+    m_readRunning = false;
+    m_writeEnabled = true;
+    if (m_timer4)
+        m_timer4->stop();
+    m_gridEnabled = true;
+    emit stateChanged();
+}
+
+void DeviceList::gengXinClick() {
+    if (m_writeRunning) {
+        stopWrite(); // the button is disabled while it runs; kept for a press in code
+        return;
+    }
+    if (!m_requests || !m_requests->transport().requireOpen())
+        return;
+    m_gridEnabled = false;
+    m_writeEnabled = false;
+    m_writeRunning = true;
+    emit stateChanged();
+    m_requests->writeAcqSet();
+    restartTimer4();
+}
+
+void DeviceList::stopWrite() {
+    m_writeRunning = false;
+    m_writeEnabled = true;
+    m_gridEnabled = true;
+    if (m_state)
+        m_state->setProgressPos(0);
+    if (m_timer4)
+        m_timer4->stop();
+    emit stateChanged();
+}
+
+void DeviceList::openWizardOn(int row, bool newDevice) {
+    if (!openWizard)
+        return;
+    setGridEnabled(false);
+    openWizard(row, newDevice);
+}
+
+void DeviceList::xinJianClick() {
+    if (m_grid->rows() >= kMaxDeviceRows) {
+        showMessage(QStringLiteral("扩展设备数，限制为最多8个！"), kTitle, MsgButtons::Ok,
+                    MsgIcon::Information);
+        return;
+    }
+    const int source = m_grid->row();
+    const bool hadDevice = m_grid->rows() > 1 && source >= 1;
+    m_grid->addRow();
+    const int n = m_grid->rows() - 1;
+    if (hadDevice)
+        for (int c = 1; c < m_grid->cols(); ++c)
+            m_grid->setText(n, c, m_grid->text(source, c));
+    m_grid->setText(n, DeviceTable::ColDevNo, DeviceTable::devNoLabel(n));
+    m_grid->setRow(n);
+    m_grid->setRowSel(n);
+    m_grid->setCol(1);
+    m_grid->setColSel(m_grid->cols() - 1);
+    m_grid->setText(n, DeviceTable::ColMark, QStringLiteral("*"));
+    openWizardOn(n, true);
+}
+
+void DeviceList::shanChuClick() {
+    const int rows = m_grid->rows();
+    const int cur = m_grid->row();
+    if (rows <= 1 || cur < 1)
+        return;
+    for (int r = cur; r < rows - 1; ++r) {
+        for (int c = kFirstMovedCol; c < m_grid->cols(); ++c)
+            m_grid->setText(r, c, m_grid->text(r + 1, c));
+        m_grid->setText(r, DeviceTable::ColDevNo, DeviceTable::devNoLabel(r));
+    }
+    m_grid->setRows(rows - 1);
+}
+
+void DeviceList::gridDoubleClick() {
+    const int row = m_grid->row();
+    if (m_grid->rows() <= 1 || row < 1)
+        return;
+    openWizardOn(row, false);
+}
+
+void DeviceList::clearAllClick() {
+    const MsgResult answer =
+        showMessage(QStringLiteral("此操作将清除所有扩展设备信息和通道设置，要继续吗？"), kTitle,
+                    MsgButtons::OkCancel, MsgIcon::Question);
+    if (answer != MsgResult::Ok || !m_requests)
+        return;
+    // Closed port: the connect dialog. No table is cleared and no reply is awaited.
+    m_requests->transport().send(ClearAllFrame());
+}

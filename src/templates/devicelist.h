@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class GridModel;
+class LinkState;
+class QTimer;
+class RecordRequests;
+
+// The operations of the extension-device page without widgets: the toggles "读取设置"
+// and "更新设置" with their stop operations, adding, removing and editing device rows,
+// and "清空全部设置". The page's buttons and grid show the state and forward clicks.
+class DeviceList : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMaxDeviceRows = 17; // header row and 16 devices
+
+    DeviceList(GridModel *grid, LinkState *state, RecordRequests *requests, QTimer *timer4,
+               QObject *parent = nullptr);
+
+    // Opens the protocol-template wizard on a row, in new or in edit mode.
+    std::function<void(int row, bool newDevice)> openWizard;
+
+    // State shown by the page.
+    bool readRunning() const { return m_readRunning; }   // CmdReadDev reads "停止"
+    bool writeRunning() const { return m_writeRunning; } // CmdGengXin reads "停止"
+    bool writeEnabled() const { return m_writeEnabled; } // CmdGengXin enabled
+    bool gridEnabled() const { return m_gridEnabled; }   // MSGrid2 enabled
+    QString readCaption() const;
+    QString writeCaption() const;
+    // The wizard enables the grid again when it closes.
+    void setGridEnabled(bool on);
+
+    // Click of CmdReadDev, CmdGengXin, CmdXinJian, CmdShanChu, CmdClearAll; double
+    // click on MSGrid2.
+    void readDevClick();
+    void gengXinClick();
+    void xinJianClick();
+    void shanChuClick();
+    void clearAllClick();
+    void gridDoubleClick();
+
+    // Stop operations of the two toggles.
+    void stopRead();
+    void stopWrite();
+
+signals:
+    void stateChanged();
+
+private:
+    void restartTimer4();
+    void openWizardOn(int row, bool newDevice);
+
+    GridModel *m_grid;
+    LinkState *m_state;
+    RecordRequests *m_requests;
+    QTimer *m_timer4;
+    bool m_readRunning = false;
+    bool m_writeRunning = false;
+    bool m_writeEnabled = true;
+    bool m_gridEnabled = true;
+};

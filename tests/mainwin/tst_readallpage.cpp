@@ -1,0 +1,250 @@
+#include "link/linkstate.h"
+#include "link/seriallink.h"
+#include "mainwin/calibpage.h"
+#include "mainwin/devicepage.h"
+#include "mainwin/gridview.h"
+#include "mainwin/iotestpage.h"
+#include "mainwin/mainwindow.h"
+#include "mainwin/readallwiring.h"
+#include "mainwin/tabstrip.h"
+#include "mainwin/tool.h"
+#include "msgrecorder.h"
+#include "protocol/acqsettings.h"
+#include "protocol/devrecord.h"
+#include "protocol/readall.h"
+#include "protocol/replyhandler.h"
+#include "protocol/requests.h"
+#include "simunit.h"
+#include "templates/devicelist.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+constexpr int kShortTimeoutMs = 400;
+constexpr std::uint8_t kExDev = 6;
+constexpr std::uint8_t kAcqSet = 7;
+
+QByteArray hex(const char *h) {
+    return QByteArray::fromHex(h);
+}
+
+QByteArray device(int channels) {
+    QByteArray r(DevRecord::kSize, '\0');
+    r[DevRecord::devChNum] = char(channels);
+    r[DevRecord::valStart] = 3;
+    return r;
+}
+
+QByteArray readRequest(std::uint8_t sub, int index) {
+    QByteArray f = hex("688A0002");
+    f.append(char(sub));
+    f.append(char(index));
+    const std::uint16_t crc = SimUnit::crc16(f);
+    f.append(char(crc & 0xFF));
+    f.append(char(crc >> 8));
+    return f;
+}
+
+// The whole tool on a simulated unit.
+struct Rig {
+    MsgRecorder boxes;
+    Tool tool;
+    SimUnit unit;
+    MainWindow &w = tool.window();
+    DevicePage &page = *w.devicePage();
+    GridModel &grid = *w.tables().device;
+
+    bool open() {
+        if (!unit.isValid())
+            return false;
+        w.link().setCommPort(unit.slavePath(), QStringLiteral("9600bps"));
+        return w.link().open();
+    }
+    void storeDevices(int n) {
+        for (int i = 0; i < n; ++i)
+            unit.setRecord(kExDev, std::uint8_t(i), device(i + 1));
+    }
+    bool reading() const { return page.cmdReadDev()->text() == QStringLiteral("停止"); }
+    bool writing() const { return page.cmdGengXin()->text() == QStringLiteral("停止"); }
+};
+
+} // namespace
+
+class TestReadAllPage : public QObject {
+    Q_OBJECT
+private slots:
+    void readSettingsReadsTheSettingsThenTheDevices() {
+        Rig r;
+        QVERIFY(r.open());
+        r.unit.setRecord(kAcqSet, 0, hex("0200050A030000FA03000000"));
+        r.storeDevices(2);
+        r.unit.setChannelCounts(4, 0, 2, 0);
+        r.page.cmdReadDev()->click();
+        QVERIFY(r.reading());
+        QVERIFY(!r.page.cmdGengXin()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!r.reading(), kWaitMs);
+        QVERIFY(r.page.cmdGengXin()->isEnabled());
+        QCOMPARE(r.unit.requests(),
+                 (QList<QByteArray>{readRequest(kAcqSet, 0), readRequest(kExDev, 0),
+                                    readRequest(kExDev, 1), readRequest(kExDev, 2)}));
+        QCOMPARE(r.grid.rows(), 3);
+        QCOMPARE(r.grid.text(2, DeviceTable::ColDevNo), QStringLiteral("DEV1"));
+        QCOMPARE(r.grid.text(2, DeviceTable::ColDevChNum), QStringLiteral("2"));
+        QCOMPARE(r.tool.acqSettings().text(AcqSettingsModel::TxtPeriod), QStringLiteral("5"));
+        QCOMPARE(r.tool.acqSettings().text(AcqSettingsModel::TxtUpLoadTime), QStringLiteral("250"));
+        QCOMPARE(readAllOf(r.tool)->chCount(), (ChCounts{4, 0, 2, 0}));
+        QVERIFY(r.boxes.shown.isEmpty());
+    }
+
+    void theListStopsAfterSixteenDevices() {
+        Rig r;
+        QVERIFY(r.open());
+        r.unit.setRecord(kAcqSet, 0, QByteArray(12, '\0'));
+        r.storeDevices(17);
+        r.unit.setChannelCounts(1, 0, 0, 0);
+        r.page.cmdReadDev()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!r.reading(), 3 * kWaitMs);
+        QCOMPARE(r.grid.rows(), 17);
+        QCOMPARE(r.unit.requests().size(), 18); // settings and slots 0..16
+        QCOMPARE(r.unit.requests().last(), readRequest(kExDev, 16));
+        QCOMPARE(r.grid.text(16, DeviceTable::ColDevNo), QStringLiteral("DEV15"));
+    }
+
+    void updateSettingsWritesTheSettingsThenEachRow() {
+        Rig r;
+        QVERIFY(r.open());
+        for (int row = 1; row <= 3; ++row)
+            Grid2x_Update(r.grid, row, device(10 + row), {});
+        r.tool.acqSettings().setText(AcqSettingsModel::TxtPeriod, QStringLiteral("9"));
+        r.page.cmdGengXin()->click();
+        QVERIFY(r.writing());
+        QVERIFY(!r.page.cmdGengXin()->isEnabled());
+        QVERIFY(!r.page.grid()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!r.writing(), kWaitMs);
+        QVERIFY(r.page.cmdGengXin()->isEnabled());
+        QVERIFY(r.page.grid()->isEnabled());
+        QCOMPARE(r.unit.requests().size(), 4);
+        const QByteArray settings = r.unit.record(kAcqSet, 0);
+        QCOMPARE(settings.size(), 12);
+        QCOMPARE(int(settings[0]), 3); // device count
+        QCOMPARE(int(settings[2]), 9);
+        for (int slot = 0; slot < 3; ++slot)
+            QCOMPARE(r.unit.record(kExDev, std::uint8_t(slot)),
+                     Grid2xToBytes(r.grid, slot + 1, {}));
+        QCOMPARE(r.w.linkState().progressPos(), 0);
+    }
+
+    void timeOutEnablesThePagesDuringReadAll() {
+        Rig r;
+        QVERIFY(r.open());
+        r.tool.requests().setDeviceTimeoutMs(kShortTimeoutMs);
+        r.unit.setRecord(kAcqSet, 0, QByteArray(12, '\0'));
+        r.storeDevices(3);
+        r.unit.setChannelCounts(1, 0, 0, 0);
+        QList<ChannelKind> started;
+        readAllOf(r.tool)->hooks.startChannelRead = [&](ChannelKind k) { started << k; };
+        r.w.linkState().setReadAllMode(1);
+        r.page.setEnabled(false);
+        r.w.tabStrip()->setEnabled(false);
+        // The unit answers the settings and device 0, then falls silent.
+        connect(&r.unit, &SimUnit::requestReceived, &r.unit, [&r] {
+            if (r.unit.requests().size() == 3)
+                r.unit.setFailure(SimUnit::Failure::Silence);
+        });
+        r.tool.requests().readAcqSet(); // as the handshake answer does
+        QTRY_VERIFY_WITH_TIMEOUT(r.page.isEnabled(), kWaitMs);
+        QVERIFY(r.w.tabStrip()->isEnabled());
+        QCOMPARE(r.grid.rows(), 2); // the row read so far stays
+        QCOMPARE(r.unit.requests().size(), 3);
+        QVERIFY(started.isEmpty()); // a time-out does not go on with the channels
+        QCOMPARE(r.w.linkState().readAllMode(), 1);
+    }
+
+    void timeOutStopsTheReadToggle() {
+        Rig r;
+        QVERIFY(r.open());
+        r.tool.requests().setDeviceTimeoutMs(kShortTimeoutMs);
+        r.unit.setFailure(SimUnit::Failure::Silence);
+        r.page.cmdReadDev()->click();
+        QVERIFY(r.reading());
+        QTRY_VERIFY_WITH_TIMEOUT(!r.reading(), kWaitMs);
+        QVERIFY(r.page.cmdGengXin()->isEnabled());
+        QCOMPARE(r.unit.requests(), QList<QByteArray>{readRequest(kAcqSet, 0)});
+    }
+
+    void readAllStartsWithTheFirstKindTheUnitHas() {
+        Rig r;
+        QVERIFY(r.open());
+        r.unit.setRecord(kAcqSet, 0, hex("0102050A030000FA03000000"));
+        r.storeDevices(1);
+        r.unit.setChannelCounts(0, 8, 4, 2);
+        QList<ChannelKind> started;
+        readAllOf(r.tool)->hooks.startChannelRead = [&](ChannelKind k) { started << k; };
+        r.w.setWindowTitle(QStringLiteral("Ovra 参数设置V1.0 [%1,9600bps][正在初始化...]")
+                               .arg(r.unit.slavePath()));
+        r.w.linkState().setReadAllMode(1);
+        r.page.setEnabled(false);
+        r.w.tabStrip()->setEnabled(false);
+        r.tool.requests().readAcqSet(); // as the handshake answer does
+        QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty(), kWaitMs);
+        QCOMPARE(started, QList<ChannelKind>{KindAI});
+        const LinkState &s = r.w.linkState();
+        QCOMPARE(s.progressTotal(), 64);
+        QCOMPARE(s.progressPos(), 0);
+        QCOMPARE(s.progressText(), QStringLiteral("模拟量输入"));
+        QVERIFY(r.page.isEnabled());
+        QVERIFY(r.w.tabStrip()->isEnabled());
+        QVERIFY(r.w.windowTitle().endsWith(QStringLiteral("][模拟量8入2出]")));
+        QVERIFY(r.w.calibPage()->isEnabled());
+        QVERIFY(!r.w.ioTestPage()->isEnabled());
+        QCOMPARE(r.tool.replies().moduleType(), 2);
+        QCOMPARE(r.grid.rows(), 2);
+    }
+
+    void clearAllSendsTheFrameAfterItsQuestion() {
+        Rig r;
+        QVERIFY(r.open());
+        r.page.cmdClearAll()->click();
+        QVERIFY(r.unit.waitForRequests(1, kWaitMs));
+        QCOMPARE(r.boxes.shown.size(), 1);
+        QCOMPARE(r.unit.requests(), QList<QByteArray>{hex("688B000200000D2C")});
+    }
+
+    void rowButtonsAndDoubleClickReachTheList() {
+        Rig r;
+        QList<QPair<int, bool>> wizards;
+        deviceListOf(r.tool)->openWizard = [&](int row, bool isNew) {
+            wizards.append({row, isNew});
+        };
+        r.page.cmdXinJian()->click();
+        QCOMPARE(r.grid.rows(), 2);
+        QVERIFY(!r.page.grid()->isEnabled());
+        deviceListOf(r.tool)->setGridEnabled(true);
+        emit r.page.grid()->cellDoubleClicked(1, 3);
+        QCOMPARE(wizards, (QList<QPair<int, bool>>{{1, true}, {1, false}}));
+        r.page.cmdShanChu()->click();
+        QCOMPARE(r.grid.rows(), 1);
+    }
+
+    // The one test on the real 5 s device time-out.
+    void deviceTimeOutIsFiveSeconds() {
+        Rig r;
+        QVERIFY(r.open());
+        r.unit.setFailure(SimUnit::Failure::Silence);
+        QElapsedTimer clock;
+        clock.start();
+        r.page.cmdReadDev()->click();
+        QTest::qWait(4500);
+        QVERIFY(r.reading());
+        QTRY_VERIFY_WITH_TIMEOUT(!r.reading(), 2000);
+        QVERIFY(clock.elapsed() >= 4750); // a coarse timer may fire 5 % early
+        QVERIFY(r.page.cmdGengXin()->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestReadAllPage)
+#include "tst_readallpage.moc"
