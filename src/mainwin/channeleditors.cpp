@@ -302,7 +302,8 @@ void ChannelEditors::recipientChoice(int kind) {
         // The picker writes the cell on its confirmation; it fills from PhoneMask later.
         if (openPhonePicker)
             openPhonePicker(kind);
-        setPhoneMask(dataRow ? phoneMaskOfCell(g.text(row, col)) : 0);
+        if (dataRow)
+            setPhoneMask(phoneMaskOfCell(g.text(row, col)));
         break;
     default:
         setPhoneMask(0);
