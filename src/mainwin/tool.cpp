@@ -4,6 +4,7 @@
 #include "link/seriallink.h"
 #include "mainwin/calibpage.h"
 #include "mainwin/channelpage.h"
+#include "mainwin/channeleditors.h"
 #include "mainwin/devicepage.h"
 #include "mainwin/iotestpage.h"
 #include "mainwin/mainwindow.h"
@@ -128,6 +129,18 @@ void Tool::wire() {
     WireReadAll(*this);
     WireReadAllChain(*this);
     wireWizard(*this);
+
+    // Channel editors: write-through, row loading, recipients and output links.
+    ChannelEditors *editors = installChannelEditors(w);
+    for (int k = 0; k < kChannelKinds; ++k) {
+        ChannelPage *page = w.channelPage(k);
+        page->fillRowFromEditors = [editors](ChannelKind kind, int row) {
+            editors->fillRowFromEditors(kind, row);
+        };
+        page->loadRowIntoEditors = [editors](ChannelKind kind, int row) {
+            editors->loadRowIntoEditors(kind, row);
+        };
+    }
 
     // Template database.
     h.resetDevNameList = [this] { m_templates->DevNameList = {DevNameEntry{}}; };
