@@ -191,46 +191,41 @@ bool CalibrationCommands::aoWrite() {
     return m_transport.send(AoWriteFrame(*ch, *value));
 }
 
-bool CalibrationCommands::aoZeroCal() {
+std::optional<CalibrationCommands::AoCalInput> CalibrationCommands::aoCalInput() {
     if (!m_transport.requireOpen())
-        return false;
+        return std::nullopt;
     const std::optional<int> ch = currentChannel(*m_ao);
     if (!ch)
-        return false;
+        return std::nullopt;
     const int row = *ch + 1;
     const QString text = m_ao->text(row, kMeasuredCol);
     if (text.isEmpty()) {
         inform(noMeasuredText());
-        return false;
+        return std::nullopt;
     }
     const std::optional<float> measured = cellSingle(text);
     const std::optional<float> output = cellSingle(m_ao->text(row, kValueCol));
     if (!measured || !output)
+        return std::nullopt;
+    return AoCalInput{*ch, row, *measured, *output};
+}
+
+bool CalibrationCommands::aoZeroCal() {
+    const std::optional<AoCalInput> in = aoCalInput();
+    if (!in)
         return false;
-    if (*output != 0.0f && showMessage(zeroNotZeroText(), titleText(), MsgButtons::OkCancel,
-                                       MsgIcon::Information) != MsgResult::Ok)
+    if (in->output != 0.0f && showMessage(zeroNotZeroText(), titleText(), MsgButtons::OkCancel,
+                                          MsgIcon::Information) != MsgResult::Ok)
         return false;
-    return calibrate(*m_ao, CalKind::AoZero, *ch, *measured);
+    return calibrate(*m_ao, CalKind::AoZero, in->ch, in->measured);
 }
 
 bool CalibrationCommands::aoFullCal() {
-    if (!m_transport.requireOpen())
-        return false;
-    const std::optional<int> ch = currentChannel(*m_ao);
-    if (!ch)
-        return false;
-    const int row = *ch + 1;
-    const QString text = m_ao->text(row, kMeasuredCol);
-    if (text.isEmpty()) {
-        inform(noMeasuredText());
-        return false;
-    }
-    const std::optional<float> measured = cellSingle(text);
-    const std::optional<float> output = cellSingle(m_ao->text(row, kValueCol));
-    if (!measured || !output)
+    const std::optional<AoCalInput> in = aoCalInput();
+    if (!in)
         return false;
     // The output must sit exactly at full scale, compared as a single.
-    const QString range = m_ao->text(row, kRangeCol);
+    const QString range = m_ao->text(in->row, kRangeCol);
     int fullScale = 0;
     if (range == QStringLiteral("20mA")) {
         fullScale = 20;
@@ -240,11 +235,11 @@ bool CalibrationCommands::aoFullCal() {
         inform(noRangeText());
         return false;
     }
-    if (*output != static_cast<float>(fullScale)) {
+    if (in->output != static_cast<float>(fullScale)) {
         inform(fullScaleText(fullScale));
         return false;
     }
-    return calibrate(*m_ao, CalKind::AoFull, *ch, *measured);
+    return calibrate(*m_ao, CalKind::AoFull, in->ch, in->measured);
 }
 
 bool CalibrationCommands::aoSetRange() {

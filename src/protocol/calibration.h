@@ -98,6 +98,15 @@ private:
     // Channel index of the grid's current data row, nullopt when no data row is current.
     static std::optional<int> currentChannel(const GridModel &grid);
     bool calibrate(GridModel &grid, Calib::CalKind kind, int ch, float measured);
+    // The port, current AO row, measured value and output value the two AO
+    // calibrations need; nullopt (after any message) when one is missing.
+    struct AoCalInput {
+        int ch;
+        int row;
+        float measured;
+        float output;
+    };
+    std::optional<AoCalInput> aoCalInput();
 
     GridModel *m_ai;
     GridModel *m_ao;
