@@ -298,10 +298,12 @@ void WizardModel::storeUserTemplate(const QString &name) {
     }
 
     // The replacement is one transaction: the old rows go only when the new one is in.
+    // The new code is taken after the old rows are gone, so a replaced template that
+    // held the largest code keeps it, and rows naming it still find it.
     bool ok = m_db.DbOpened != 0 && m_db.DbConn.transaction();
+    ok = ok && (!replace || m_db.deleteTemplates(name));
     const std::optional<QVariantList> values = ok ? getAddNewStr(rec) : std::nullopt;
-    ok = ok && values && (!replace || m_db.deleteTemplates(name)) &&
-         m_db.insertTemplate(stored, rec) && m_db.DbConn.commit();
+    ok = ok && values && m_db.insertTemplate(stored, rec) && m_db.DbConn.commit();
     if (!ok) {
         if (m_db.DbOpened != 0)
             m_db.DbConn.rollback();

@@ -473,8 +473,9 @@ private slots:
             QCOMPARE(f.grid.text(1, ColDevCode), QString("7"));
             break;
         case MsgResult::No:
-            QCOMPARE(f.rowsNamed("dup"), (Rows{{"dup", 7}}));
-            QCOMPARE(f.grid.text(1, ColDevCode), QString("7"));
+            // Both rows went (the comparison ignores case), then the code was taken.
+            QCOMPARE(f.rowsNamed("dup"), (Rows{{"dup", 1}}));
+            QCOMPARE(f.grid.text(1, ColDevCode), QString("1"));
             break;
         default:
             QCOMPARE(f.rowCount(), 2);
@@ -482,6 +483,29 @@ private slots:
             QCOMPARE(f.grid.text(1, ColDevCode), QString("4"));
             break;
         }
+    }
+
+    void replacedNewestTemplateKeepsItsCode() {
+        // "否" deletes the old rows before the new code is taken: the replaced template
+        // that held the largest code gets it again, so rows naming it still find it.
+        WizardFixture f;
+        QVERIFY(f.open({templateRow({{"devName", "other"}, {"devCode", 2}}),
+                        templateRow({{"devName", "dup"}, {"devCode", 5}})}));
+        f.loadNew();
+        f.model->setText(W::TextDevName, "dup");
+        MsgRecorder msgs{MsgResult::No};
+        finish(*f.model);
+        QCOMPARE(msgs.shown.size(), 1);
+        QCOMPARE(f.rowsNamed("dup"), (QList<QPair<QString, int>>{{"dup", 3}}));
+        QCOMPARE(f.grid.text(1, ColDevCode), QString("3"));
+
+        f.reopen();
+        f.grid.setText(1, ColDevCode, QString());
+        f.loadNew();
+        f.model->setText(W::TextDevName, "dup");
+        finish(*f.model);
+        QCOMPARE(f.rowsNamed("dup"), (QList<QPair<QString, int>>{{"dup", 3}}));
+        QCOMPARE(f.db.GetUserDevName(3), QString("dup"));
     }
 
     void storeFailureIsReported() {

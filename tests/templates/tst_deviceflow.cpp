@@ -1,0 +1,410 @@
+// The extension-device flow as a user runs it, through the whole tool against the
+// simulated unit: new devices made in the wizard, a user template stored and picked
+// again, an edit by double click, a removal, "更新设置" and "读取设置".
+#include "common/codelists.h"
+#include "common/gridmodel.h"
+#include "common/tables.h"
+#include "link/seriallink.h"
+#include "mainwin/devicepage.h"
+#include "mainwin/gridview.h"
+#include "mainwin/mainwindow.h"
+#include "mainwin/readallwiring.h"
+#include "mainwin/tool.h"
+#include "protocol/acqsettings.h"
+#include "protocol/devrecord.h"
+#include "templates/acqsettingsframe.h"
+#include "templates/devicelist.h"
+#include "templates/templatedb.h"
+#include "templates/wizarddialog.h"
+#include "templates/wizardopen.h"
+
+#include "msgrecorder.h"
+#include "simunit.h"
+#include "wizardfixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace DeviceTable;
+using W = WizardModel;
+
+namespace {
+
+constexpr int kSubExDev = 0x06;
+constexpr int kSubAcq = 0x07;
+constexpr int kWaitMs = 3000;
+constexpr int kUserSettleMs = 300; // the wizard's deferred load and model-list refresh
+
+// Types text into a field key by key, as the keyboard does (Chinese included).
+void typeInto(QWidget *w, const QString &text, bool replace = true) {
+    if (auto *e = qobject_cast<QLineEdit *>(w); e && replace)
+        e->selectAll();
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+bool choose(QComboBox *c, const QString &text) {
+    const int i = c->findText(text, Qt::MatchExactly);
+    if (i < 0)
+        return false;
+    c->setCurrentIndex(i);
+    emit c->activated(i);
+    return true;
+}
+
+QStringList rowCells(const GridModel &g, int row) {
+    QStringList out;
+    for (int c = 0; c < g.cols(); ++c)
+        out << g.text(row, c);
+    return out;
+}
+
+// The device record of an ExDevWriteFrame, checked by its own layout: 68 8B, length
+// 106 high byte first, sub-code 6, slot, 104 bytes, CRC-16/MODBUS low byte first.
+QByteArray recordOfWrite(const QByteArray &frame, int slot) {
+    if (frame.size() != 112 || quint8(frame[0]) != 0x68 || quint8(frame[1]) != 0x8B ||
+        quint8(frame[2]) != 0 || quint8(frame[3]) != 106 || quint8(frame[4]) != kSubExDev ||
+        quint8(frame[5]) != slot)
+        return {};
+    const quint16 crc = SimUnit::crc16(frame.left(110));
+    if (quint8(frame[110]) != (crc & 0xFF) || quint8(frame[111]) != (crc >> 8))
+        return {};
+    return frame.mid(6, 104);
+}
+
+QByteArray bytes(std::initializer_list<int> list, int width = 0) {
+    QByteArray out;
+    for (int b : list)
+        out.append(char(b));
+    if (out.size() < width)
+        out.append(QByteArray(width - out.size(), '\0'));
+    return out;
+}
+
+struct Flow {
+    QTemporaryDir dir;
+    std::unique_ptr<Tool> tool;
+    SimUnit unit;
+
+    bool start() {
+        // A template file with one model, so the model list is not empty.
+        if (!makeTemplateFile(dir.filePath("src/src.mdb"), {modelRow(1, "QZ9241")}))
+            return false;
+        tool = std::make_unique<Tool>(dir.path());
+        tool->start();
+        unit.setChannelCounts(0, 0, 0, 0);
+        SerialLink &link = tool->window().link();
+        link.setCommPort(unit.slavePath(), QStringLiteral("9600bps"));
+        return unit.isValid() && link.open();
+    }
+    GridModel &grid() { return *tool->window().tables().device; }
+    DevicePage &page() { return *tool->window().devicePage(); }
+    DeviceList &list() { return *deviceListOf(*tool); }
+    WizardDialog *wizard() { return openedWizard(*tool); }
+    QLineEdit *field(W::Text t) { return wizard()->field(t); }
+    QComboBox *combo(W::List l) { return wizard()->list(l); }
+
+    // Next through the steps and Finish on step 7.
+    void finish() {
+        WizardDialog *dlg = wizard();
+        for (int k = 0; k < W::kSteps; ++k)
+            QTest::mouseClick(dlg->cmdNext(), Qt::LeftButton);
+    }
+    void doubleClickRow(int row) {
+        GridView *view = page().grid();
+        const QPoint at = view->viewport()->mapFrom(view, view->cellRect(row, ColDevName).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    }
+    int templateCount(const QString &name) {
+        QSqlQuery q(tool->templates().DbConn);
+        q.prepare("select count(*) from devTab where devName = ?");
+        q.addBindValue(name);
+        return q.exec() && q.next() ? q.value(0).toInt() : -1;
+    }
+    QList<QByteArray> requestsWith(int code, int sub) {
+        QList<QByteArray> out;
+        for (const QByteArray &r : unit.requests())
+            if (r.size() > 5 && quint8(r[0]) == 0x68 && quint8(r[1]) == code && quint8(r[4]) == sub)
+                out << r;
+        return out;
+    }
+};
+
+} // namespace
+
+class TestDeviceFlow : public QObject {
+    Q_OBJECT
+private slots:
+    void wizardRowsGoToTheUnitAndComeBack() {
+        Flow f;
+        QVERIFY(f.start());
+        MsgRecorder boxes(MsgResult::No); // a stored name again: replace the old template
+        GridModel &g = f.grid();
+
+        // --- First device: "其它设备", named, every step filled ----------------------
+        QTest::mouseClick(f.page().cmdXinJian(), Qt::LeftButton);
+        QVERIFY(f.wizard());
+        QCOMPARE(f.wizard()->windowTitle(), QStringLiteral("新建设备-数据解析-1"));
+        QVERIFY(!f.page().grid()->isEnabled());
+        QCOMPARE(g.rows(), 2);
+        QCOMPARE(g.text(1, ColMark), QStringLiteral("*"));
+        QTest::qWait(kUserSettleMs);
+
+        QCOMPARE(f.combo(W::ComboDevName)->currentText(), QStringLiteral("其它设备"));
+        QVERIFY(choose(f.combo(W::ComboDevType), "模拟入"));
+        QVERIFY(choose(f.combo(W::ComboXieYi), "自定义"));
+        QVERIFY(choose(f.combo(W::ComboDataRW), "采集（读）"));
+        typeInto(f.field(W::TextChNum), "4");
+        typeInto(f.wizard()->nameBox()->lineEdit(), QStringLiteral("温湿度表"));
+        // Step 2: value at 4, two bytes, hex, "+" and "-" as characters, one decimal.
+        typeInto(f.field(W::TextValStart), "4");
+        typeInto(f.field(W::TextValBytes), "2");
+        QVERIFY(choose(f.combo(W::ComboDataFormat), "16进制"));
+        QVERIFY(choose(f.combo(W::ComboByteSort), "2-1-4-3"));
+        typeInto(f.field(W::TextPsflg), "2B");
+        QTest::mouseClick(f.wizard()->toggleButton(1), Qt::LeftButton);
+        QCOMPARE(f.field(W::TextPsflg)->text(), QStringLiteral("+"));
+        typeInto(f.field(W::TextNsflg), "2D");
+        QTest::mouseClick(f.wizard()->toggleButton(0), Qt::LeftButton);
+        QCOMPARE(f.field(W::TextNsflg)->text(), QStringLiteral("-"));
+        typeInto(f.field(W::TextValPoint), "1");
+        QVERIFY(choose(f.combo(W::ComboValType), "整数"));
+        // Step 3: CRC from byte 1 over everything, two bytes.
+        QVERIFY(choose(f.combo(W::ComboCheck), "16位CRC HEX"));
+        typeInto(f.field(W::TextCheckStart), "1");
+        typeInto(f.field(W::TextCheckLen), "0");
+        QVERIFY(choose(f.combo(W::ComboCheckBytes), "2 字节"));
+        // Step 4: channel number at 4, one byte, channel characters 00..07.
+        typeInto(f.field(W::TextChStart), "4");
+        typeInto(f.field(W::TextChBytes), "1");
+        QVERIFY(choose(f.combo(W::ComboChFormat), CodeLists::chFormat().at(0)));
+        for (int k = 0; k < 8; ++k)
+            typeInto(f.field(W::Text(W::TextChChar_0 + k)), QStringLiteral("0%1").arg(k));
+        // Step 5: the match bytes keep their design values 30 31 / 30 30.
+        // Step 6: good reply 01 03 at 1, error reply 01 83 at 1.
+        typeInto(f.field(W::TextBackData), "01 03 ");
+        typeInto(f.field(W::TextBackPos), "1");
+        typeInto(f.field(W::TextBackErrData), "01 83 ");
+        typeInto(f.field(W::TextBackErrPos), "1");
+        // Step 7: tail 0D 0A after everything.
+        typeInto(f.field(W::TextTail), "0D 0A ");
+        QVERIFY(choose(f.combo(W::ComboTailPos), "报文最后（数据和校验后面）"));
+        // The command; the preview shows its check value.
+        typeInto(f.field(W::TextCmdStr), "01 03 00 00 00 02 ");
+        QCOMPARE(f.field(W::TextCRC)->text(), QStringLiteral("C4 0B"));
+        QVERIFY(f.field(W::TextCRC)->isVisible());
+        f.finish();
+        QTRY_VERIFY(!f.wizard());
+        QVERIFY(f.page().grid()->isEnabled());
+        QVERIFY(boxes.shown.isEmpty());
+
+        const QStringList first{"",
+                                "DEV0",
+                                "温湿度表",
+                                "模拟入,采集（读）",
+                                "4",
+                                "+,A",
+                                "-,A",
+                                "1",
+                                "整数",
+                                "4",
+                                "2",
+                                "16进制",
+                                "2-1-4-3",
+                                "30",
+                                "31",
+                                "30",
+                                "30",
+                                "自定义,1",
+                                "16位CRC HEX",
+                                "2 字节",
+                                "0",
+                                CodeLists::chFormat().at(0),
+                                "4",
+                                "1",
+                                "00,01,02,03,04,05,06,07",
+                                "1",
+                                "2",
+                                "1",
+                                "2",
+                                "2",
+                                "报文最后（数据和校验后面）",
+                                "01 03 ",
+                                "01 83 ",
+                                "0D 0A ",
+                                "6",
+                                "01 03 00 00 00 02 ",
+                                "1"};
+        QCOMPARE(rowCells(g, 1), first);
+        QCOMPARE(f.templateCount("温湿度表"), 1);
+        QCOMPARE(f.tool->templates().GetUserDevName(1), QStringLiteral("温湿度表"));
+
+        // --- Second device: the stored template picked again by its name ------------
+        g.setRow(1);
+        QTest::mouseClick(f.page().cmdXinJian(), Qt::LeftButton);
+        QVERIFY(f.wizard());
+        QCOMPARE(g.rows(), 3);
+        QCOMPARE(g.text(2, ColDevNo), QStringLiteral("DEV1"));
+        QTest::qWait(kUserSettleMs);
+        QCOMPARE(f.wizard()->nameBox()->currentText(), QStringLiteral("温湿度表"));
+        QVERIFY(choose(f.combo(W::ComboDevType), "开入"));
+        typeInto(f.field(W::TextChNum), "8");
+        typeInto(f.field(W::TextCmdStr), "01 02 00 00 00 08 ");
+        f.finish();
+        QTRY_VERIFY(!f.wizard());
+        // The name was stored before: asked, and "否" replaced the template.
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.shown[0].text, WizardModel::duplicateQuestion("温湿度表"));
+        QCOMPARE(f.templateCount("温湿度表"), 1);
+        QCOMPARE(g.text(2, ColDevName), QStringLiteral("温湿度表"));
+        QCOMPARE(g.text(2, ColAttr), QStringLiteral("开入,采集（读）"));
+        QCOMPARE(g.text(2, ColDevChNum), QStringLiteral("8"));
+        QCOMPARE(g.text(2, ColCmdData), QStringLiteral("01 02 00 00 00 08 "));
+        // Both rows still name a template that exists.
+        for (int r : {1, 2})
+            QCOMPARE(f.tool->templates().GetUserDevName(g.text(r, ColDevCode).toInt()),
+                     QStringLiteral("温湿度表"));
+
+        // --- Third device: a Modbus write device without a name ---------------------
+        QTest::mouseClick(f.page().cmdXinJian(), Qt::LeftButton);
+        QTest::qWait(kUserSettleMs);
+        QVERIFY(choose(f.combo(W::ComboDevType), "开出"));
+        QVERIFY(choose(f.combo(W::ComboDataRW), "下置（写）"));
+        f.wizard()->nameBox()->lineEdit()->selectAll();
+        QTest::keyClick(f.wizard()->nameBox()->lineEdit(), Qt::Key_Backspace);
+        typeInto(f.field(W::TextValBytes), "2");
+        typeInto(f.field(W::TextCmdStr), "01 06 00 01 ");
+        QCOMPARE(f.field(W::TextDataVal)->text(), QStringLiteral("00 00 "));
+        f.finish();
+        QTRY_VERIFY(!f.wizard());
+        QCOMPARE(g.rows(), 4);
+        QCOMPARE(g.text(3, ColDevName), QStringLiteral("其它设备"));
+        QCOMPARE(g.text(3, ColCmdLen), QStringLiteral("6"));
+        QCOMPARE(g.text(3, ColCmdData), QStringLiteral("01 06 00 01 00 00 "));
+
+        // --- A fourth device cancelled in new mode is gone again --------------------
+        QTest::mouseClick(f.page().cmdXinJian(), Qt::LeftButton);
+        QTest::qWait(kUserSettleMs);
+        QCOMPARE(g.rows(), 5);
+        QTest::mouseClick(f.wizard()->cmdQuXiao(), Qt::LeftButton);
+        QTRY_VERIFY(!f.wizard());
+        QCOMPARE(g.rows(), 4);
+        QVERIFY(f.page().grid()->isEnabled());
+
+        // --- Edit row 1 by double click: the fields show the row; one field changed --
+        const int asked = int(boxes.shown.size());
+        const QStringList before = rowCells(g, 1);
+        f.doubleClickRow(1);
+        QVERIFY(f.wizard());
+        QCOMPARE(f.wizard()->windowTitle(), QStringLiteral("编辑-数据解析-1"));
+        QTest::qWait(kUserSettleMs);
+        QCOMPARE(f.combo(W::ComboDevType)->currentText(), QStringLiteral("模拟入"));
+        QCOMPARE(f.combo(W::ComboXieYi)->currentText(), QStringLiteral("自定义"));
+        QCOMPARE(f.field(W::TextCheckStart)->text(), QStringLiteral("1"));
+        QCOMPARE(f.field(W::TextPsflg)->text(), QStringLiteral("+"));
+        QCOMPARE(f.wizard()->toggleButton(1)->text(), QStringLiteral("Asc"));
+        QCOMPARE(f.field(W::TextCmdStr)->text(), QStringLiteral("01 03 00 00 00 02 "));
+        QCOMPARE(f.wizard()->nameBox()->currentText(), QStringLiteral("温湿度表"));
+        typeInto(f.field(W::TextChNum), "6");
+        {
+            MsgRecorder keep(MsgResult::Cancel); // store nothing, keep the rewritten row
+            f.finish();
+            QTRY_VERIFY(!f.wizard());
+            QCOMPARE(keep.shown.size(), 1);
+        }
+        QCOMPARE(int(boxes.shown.size()), asked);
+        QStringList edited = before;
+        edited[ColDevChNum] = "6";
+        QCOMPARE(rowCells(g, 1), edited);
+
+        // --- Remove row 2: row 3 moves up as DEV1 ----------------------------------
+        const QStringList third = rowCells(g, 3);
+        g.setRow(2);
+        QTest::mouseClick(f.page().cmdShanChu(), Qt::LeftButton);
+        QCOMPARE(g.rows(), 3);
+        QStringList moved = third;
+        moved[ColDevNo] = "DEV1";
+        QCOMPARE(rowCells(g, 2), moved);
+
+        // --- "更新设置": the settings and both rows go to the unit -------------------
+        AcqSettingsModel &acq = f.tool->acqSettings();
+        acq.setText(AcqSettingsModel::TxtPeriod, "3");
+        acq.setText(AcqSettingsModel::TxtTimeOut, "2");
+        acq.setText(AcqSettingsModel::TextReSend, "1");
+        acq.setText(AcqSettingsModel::TxtUpLoadTime, "30");
+        acq.setText(AcqSettingsModel::TextSaveRec, "2");
+        const QList<QStringList> written{rowCells(g, 1), rowCells(g, 2)};
+        f.unit.clearReceived();
+        QTest::mouseClick(f.page().cmdGengXin(), Qt::LeftButton);
+        QCOMPARE(f.page().cmdGengXin()->text(), QStringLiteral("停止"));
+        QVERIFY(f.unit.waitFor([&] { return !f.list().writeRunning(); }, kWaitMs));
+        QCOMPARE(f.page().cmdGengXin()->text(), QStringLiteral("更新设置"));
+        QVERIFY(f.page().grid()->isEnabled());
+
+        const QList<QByteArray> acqWrites = f.requestsWith(0x8B, kSubAcq);
+        QCOMPARE(acqWrites.size(), 1);
+        QCOMPARE(acqWrites[0].mid(6, 12), bytes({2, 0, 3, 2, 1, 0, 0, 30, 2, 0, 0, 0}));
+        const QList<QByteArray> devWrites = f.requestsWith(0x8B, kSubExDev);
+        QCOMPARE(devWrites.size(), 2);
+
+        // Slot 0: the first device as the wizard showed it, byte by byte.
+        QByteArray dev0(104, '\0');
+        dev0.replace(0, 28, bytes({'+', '-', 1, 0, 4, 2, 0, 1, 0x30, 0x31, 0x30, 0x30, 2 + 1, 3,
+                                   2,   0,   6, 0, 4, 1, 1, 2, 1,    2,    2,    1,    1,     0}));
+        dev0.replace(28, 8, bytes({0, 1, 2, 3, 4, 5, 6, 7}));
+        dev0.replace(36, 8, bytes({0x01, 0x03}, 8));
+        dev0.replace(44, 8, bytes({0x01, 0x83}, 8));
+        dev0.replace(52, 8, bytes({0x0D, 0x0A}, 8));
+        dev0[60] = 6;
+        dev0[61] = 0;
+        dev0[62] = char(g.text(1, ColDevCode).toInt());
+        dev0.replace(64, 40, bytes({0x01, 0x03, 0x00, 0x00, 0x00, 0x02}, 40));
+        QCOMPARE(recordOfWrite(devWrites[0], 0).toHex(' '), dev0.toHex(' '));
+        // Slot 1: a digital-output write command with its 2-byte value.
+        const QByteArray dev1 = recordOfWrite(devWrites[1], 1);
+        QCOMPARE(dev1.size(), 104);
+        QCOMPARE(int(dev1[26]), 2); // "开出"
+        QCOMPARE(int(dev1[61]), 1); // "下置（写）"
+        QCOMPARE(int(dev1[27]), 0); // "其它设备"
+        QCOMPARE(int(dev1[60]), 6);
+        QCOMPARE(dev1.mid(64, 8), bytes({0x01, 0x06, 0x00, 0x01, 0x00, 0x00}, 8));
+
+        // --- "读取设置": the same rows come back from the unit -----------------------
+        QTest::mouseClick(f.page().cmdReadDev(), Qt::LeftButton);
+        QVERIFY(f.unit.waitFor([&] { return !f.list().readRunning(); }, kWaitMs));
+        QCOMPARE(f.page().cmdReadDev()->text(), QStringLiteral("读取设置"));
+        QCOMPARE(g.rows(), 3);
+        QCOMPARE(acq.text(AcqSettingsModel::TxtPeriod), QStringLiteral("3"));
+        QCOMPARE(acq.text(AcqSettingsModel::TxtUpLoadTime), QStringLiteral("30"));
+        QCOMPARE(acq.text(AcqSettingsModel::TextSaveRec), QStringLiteral("2"));
+        // The decoder writes every cell in its own form: hex pairs each followed by a
+        // blank, list items for unchosen lists, and characters only for the character
+        // data formats. A row copied by "新建设备" keeps the template code of the row it
+        // came from, so the unit's record names that template (column 36 is only
+        // rewritten when a template of the row's name exists).
+        QList<QStringList> expected = written;
+        expected[0][ColPSflg] = "2B";
+        expected[0][ColNSflg] = "2D";
+        expected[1][ColDevName] = "温湿度表";
+        expected[1][ColCheckBytes] = "无";
+        expected[1][ColChFormat] = CodeLists::chFormat().at(0);
+        expected[1][ColChChar] = "00,00,00,00,00,00,00,00";
+        for (int r = 1; r <= 2; ++r) {
+            QCOMPARE(rowCells(g, r), expected[r - 1]);
+            QCOMPARE(Grid2xToBytes(g, r, f.tool->templates().ComboDevName),
+                     recordOfWrite(devWrites[r - 1], r - 1));
+        }
+    }
+};
+
+QTEST_MAIN(TestDeviceFlow)
+#include "tst_deviceflow.moc"
