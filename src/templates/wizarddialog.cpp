@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -65,16 +66,20 @@ QLabel *label(QWidget *parent, const QString &text, int left, int top, int width
     return l;
 }
 
-// Help lines in one column, one line each.
+// Help lines in one column, one line each; a line wider than the column wraps onto a
+// second line instead of being cut at the page's edge.
 int helpLines(QWidget *parent, const QStringList &lines, int left, int top, int width,
               const QList<QColor> &colors = {}) {
     constexpr int kLineTwips = 270;
+    const QFontMetrics metrics(formFont(9));
     for (int i = 0; i < lines.size(); ++i) {
-        QLabel *l = label(parent, lines[i], left, top, width, kLineTwips,
+        const bool wraps = metrics.horizontalAdvance(lines[i]) > twipsToPx(width);
+        const int height = wraps ? 2 * kLineTwips : kLineTwips;
+        QLabel *l = label(parent, lines[i], left, top, width, height,
                           i < colors.size() ? colors[i] : QColor());
-        l->setWordWrap(false);
+        l->setWordWrap(wraps);
         l->setFont(formFont(9));
-        top += kLineTwips;
+        top += height;
     }
     return top;
 }

@@ -11,6 +11,8 @@
 #include "wizardfixture.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -159,6 +161,26 @@ private slots:
         QTRY_VERIFY(!openedWizard(*s.tool));
         QCOMPARE(s.grid().rows(), 2);
         QCOMPARE(s.grid().text(1, ColValStart), QString("12"));
+    }
+
+    void helpTextsAreNotCutOff() {
+        // Every label of a page is shown whole: one line fits its width, a wrapped
+        // label has room for its lines, and no label runs past its page.
+        TemplateDb db;
+        GridModel grid(kDeviceCols, 2);
+        WizardDialog dlg(db, grid);
+        for (int step = 1; step <= W::kSteps; ++step) {
+            QGroupBox *page = dlg.page(step);
+            for (QLabel *l : page->findChildren<QLabel *>()) {
+                const QFontMetrics m(l->font());
+                const QRect need = m.boundingRect(
+                    QRect(0, 0, l->width(), 10000),
+                    l->wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine, l->text());
+                QVERIFY2(need.width() <= l->width() && need.height() <= l->height(),
+                         qPrintable(QString("step %1: %2").arg(step).arg(l->text())));
+                QVERIFY2(l->geometry().right() <= page->width(), qPrintable(l->text()));
+            }
+        }
     }
 };
 
