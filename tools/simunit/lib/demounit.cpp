@@ -179,6 +179,16 @@ DemoUnit::DemoUnit(SimUnit &unit, int moduleType, QObject *parent)
     unit.setFrameRule(kStatusRead, [this](const QByteArray &f) { return statusReply(f); });
     unit.setFrameRule(kOutputSet, [this](const QByteArray &f) { return outputSet(f); });
 
+    // The module type in the polling settings is the unit's own: a write keeps it.
+    connect(&unit, &SimUnit::recordWritten, this,
+            [this](std::uint8_t sub, std::uint8_t index, const QByteArray &rec) {
+                if (sub != kAcqSub || index != 0 || rec.size() < 2)
+                    return;
+                QByteArray kept = rec;
+                kept[1] = char((rec[1] & 0x80) | (m_moduleType & 0x7F));
+                m_unit.setRecord(kAcqSub, 0, kept);
+            });
+
     // The unit ends an output pulse on its own; the next state read shows it off.
     m_pulse.setSingleShot(true);
     m_pulse.setInterval(kPulseSeconds * 1000);
