@@ -9,7 +9,7 @@ cmake --build build
 if [ "$1" = "--simulate" ]; then
     LINK="$(pwd)/build/simunit.port"
     rm -f "$LINK"
-    ./build/simunit --link "$LINK" &
+    ./build/simunit --demo --link "$LINK" &
     SIM=$!
     trap 'kill $SIM 2>/dev/null' EXIT INT TERM
     i=0

@@ -1,7 +1,10 @@
 // simunit: serves the simulated unit on a pseudo-terminal until stopped.
-//   simunit [--link PATH]
-// Prints the device path; with --link also makes PATH a symbolic link to it.
+//   simunit [--link PATH] [--demo [--module 1|2]] [--trace]
+// Prints the device path; with --link also makes PATH a symbolic link to it. With
+// --demo the unit holds a ready-made configuration to look at; --module chooses its
+// I/O module (1 digital, the default; 2 analog). --trace prints every request received.
 
+#include "demounit.h"
 #include "simunit.h"
 
 #include <QCoreApplication>
@@ -10,6 +13,7 @@
 #include <QStringList>
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,11 +33,21 @@ int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     QString linkPath;
+    bool demo = false;
+    bool trace = false;
+    int moduleType = 1;
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--link") && i + 1 < args.size()) {
             linkPath = args.at(++i);
+        } else if (args.at(i) == QLatin1String("--demo")) {
+            demo = true;
+        } else if (args.at(i) == QLatin1String("--trace")) {
+            trace = true;
+        } else if (args.at(i) == QLatin1String("--module") && i + 1 < args.size()) {
+            moduleType = args.at(++i).toInt();
         } else {
-            std::fprintf(stderr, "usage: simunit [--link PATH]\n");
+            std::fprintf(stderr,
+                         "usage: simunit [--link PATH] [--demo [--module 1|2]] [--trace]\n");
             return 2;
         }
     }
@@ -42,6 +56,17 @@ int main(int argc, char *argv[]) {
     if (!unit.isValid()) {
         std::fprintf(stderr, "simunit: no pseudo-terminal: %s\n", qPrintable(unit.errorString()));
         return 1;
+    }
+    std::unique_ptr<DemoUnit> demoUnit;
+    if (demo)
+        demoUnit = std::make_unique<DemoUnit>(unit, moduleType);
+    if (trace) {
+        QObject::connect(&unit, &SimUnit::requestReceived, [](const QByteArray &r) {
+            const bool frame = !r.isEmpty() && r.at(0) == '\x68' && SimUnit::crc16(r) == 0;
+            std::fprintf(stderr, "<- %s\n",
+                         frame ? r.toHex(' ').constData()
+                               : r.toPercentEncoding(" =+?,#").constData());
+        });
     }
     if (!linkPath.isEmpty()) {
         QFile::remove(linkPath);
