@@ -1,5 +1,6 @@
 #include "link/handshake.h"
 
+#include "common/hooks.h"
 #include "common/msgbox.h"
 #include "link/linkstate.h"
 
@@ -16,11 +17,6 @@ const QString kPortErrorTitle = QStringLiteral("端口错误");
 const QString kNoSuchPortText = QStringLiteral("本机没有这个串口，请选择其它串口重试");
 const QString kPortInUseText = QStringLiteral("串口已经打开，请关闭其它程序重试");
 const QString kEndText = QStringLiteral("结束");
-
-template <typename F, typename... Args> void call(const F &hook, Args &&...args) {
-    if (F h = hook)
-        h(std::forward<Args>(args)...);
-}
 
 void restart(QTimer *timer, int ms) {
     if (!timer)
@@ -99,12 +95,12 @@ bool Handshake::openPort(ConnectButton button, const QString &portText, const QS
     if (link->isOpen())
         link->close();
     link->setCommPort(portText, speedText);
-    call(m_ctx.setCaption, connectCaption(button, portText, speedText));
+    callHook(m_ctx.setCaption, connectCaption(button, portText, speedText));
     SerialLink::OpenError error = SerialLink::OpenError::None;
     QString reason;
     if (!link->open(&error, &reason)) {
         if (button != ConnectButton::OpenOnly)
-            call(m_ctx.setMainPagesEnabled, true);
+            callHook(m_ctx.setMainPagesEnabled, true);
         reportOpenError(error, reason);
         return false;
     }
@@ -119,7 +115,7 @@ bool Handshake::openPort(ConnectButton button, const QString &portText, const QS
         m_ctx.state->setProgressTotal(0);
         if (m_ctx.timer8)
             m_ctx.timer8->stop();
-        call(m_ctx.setMainPagesEnabled, true);
+        callHook(m_ctx.setMainPagesEnabled, true);
         break; // ReadAllMode is left as it was
     case ConnectButton::OpenOnly:
         // Timer8, ReadAllMode, the progress and the pages are left as they were.
@@ -133,7 +129,7 @@ void Handshake::startHandshake() {
     m_ctx.state->setProgressPos(0);
     m_ctx.state->setProgressTotal(0);
     m_ctx.state->setReadAllMode(1);
-    call(m_ctx.setMainPagesEnabled, false);
+    callHook(m_ctx.setMainPagesEnabled, false);
 }
 
 void Handshake::reportOpenError(SerialLink::OpenError error, const QString &reason) {
@@ -172,12 +168,12 @@ void Handshake::onTimer8() {
     }
     t->stop();
     t->setInterval(kAfterAnswerMs);
-    call(m_ctx.readAcqSet);
+    callHook(m_ctx.readAcqSet);
 }
 
 void Handshake::devLink() {
     if (!m_ctx.link->isOpen()) {
-        call(m_ctx.showDialogWithoutOwner);
+        callHook(m_ctx.showDialogWithoutOwner);
         return;
     }
     m_ctx.state->setReadAllMode(0);
@@ -186,7 +182,7 @@ void Handshake::devLink() {
 
 void Handshake::disConnect() {
     if (!m_ctx.link->isOpen()) {
-        call(m_ctx.showDialogWithoutOwner);
+        callHook(m_ctx.showDialogWithoutOwner);
         return;
     }
     m_ctx.link->sendText(kSetupOffCommand);
@@ -201,5 +197,5 @@ QString Handshake::lastPortText() const {
 }
 
 void Handshake::showMainWindow(bool focus) {
-    call(m_ctx.showMainWindow, focus);
+    callHook(m_ctx.showMainWindow, focus);
 }

@@ -1,10 +1,9 @@
 #include "protocol/dispatcher.h"
 
 #include "common/gbk.h"
+#include "common/hooks.h"
 #include "link/linkstate.h"
 #include "protocol/frames.h"
-
-#include <utility>
 
 namespace {
 
@@ -15,19 +14,6 @@ constexpr int kDconMarkWithinChars = 3;  // ">" within the first 3 characters
 constexpr int kDconTailChars = 56;       // 8 fields of 7 characters after ">"
 constexpr int kDconFieldChars = 7;
 constexpr int kDconRows = 8; // data rows of AiCalibTable
-
-// Handlers are called through a copy, so a handler that replaces itself (or one that a
-// nested dispatch replaces) is not destroyed while it runs.
-template <typename F, typename... Args> void call(const F &hook, Args &&...args) {
-    if (F h = hook)
-        h(std::forward<Args>(args)...);
-}
-
-template <typename F, typename... Args> bool callOrTrue(const F &hook, Args &&...args) {
-    if (F h = hook)
-        return h(std::forward<Args>(args)...);
-    return true;
-}
 
 } // namespace
 
@@ -54,20 +40,20 @@ bool Dispatcher::recogniseText(const QString &text) {
         if (text.indexOf(QLatin1String("=0"), kSetupZeroFromIndex) < 0 && m_state &&
             m_state->readAllMode() == 1) {
             m_state->setProgressPos(1);
-            call(m_hooks.restartHandshakeTimer);
+            callHook(m_hooks.restartHandshakeTimer);
         }
         return false;
     }
     if (text.left(kListMarkWithinChars).contains(QLatin1String("QZ_LIST"))) {
         if (m_state)
             m_state->setProgressPos(m_state->progressTotal());
-        if (callOrTrue(m_hooks.parseListReply, text))
-            call(m_hooks.readPhoneTabAfterList);
+        if (askHookOr(true, m_hooks.parseListReply, text))
+            callHook(m_hooks.readPhoneTabAfterList);
         return false;
     }
     if (text.indexOf(QLatin1String("\r\nOK\r\n"), kOkFromIndex) < 0)
         return false; // a text reply without its OK line is dropped
-    return callOrTrue(m_hooks.decodeSettingReply, text);
+    return askHookOr(true, m_hooks.decodeSettingReply, text);
 }
 
 bool Dispatcher::recogniseDcon(const QString &text) {
@@ -85,7 +71,7 @@ bool Dispatcher::recogniseDcon(const QString &text) {
         const QChar sign = field.at(0);
         if (sign != QLatin1Char('+') && sign != QLatin1Char('-'))
             return false; // the rows written so far stay; no binary scan
-        call(m_hooks.dconField, k, field);
+        callHook(m_hooks.dconField, k, field);
     }
     return true;
 }
@@ -93,6 +79,6 @@ bool Dispatcher::recogniseDcon(const QString &text) {
 void Dispatcher::scanBinary(const QByteArray &packet) {
     const QList<FrameSpan> frames = scanFrames(packet);
     for (const FrameSpan &span : frames) {
-        call(m_hooks.frame, frameBuffer(packet, span), span.length);
+        callHook(m_hooks.frame, frameBuffer(packet, span), span.length);
     }
 }

@@ -1,5 +1,6 @@
 #include "protocol/readall.h"
 
+#include "common/hooks.h"
 #include "link/linkstate.h"
 #include "protocol/channelcodec.h"
 #include "protocol/replyhandler.h"
@@ -12,14 +13,6 @@ namespace {
 constexpr int kMinAcqReply = 8;        // shorter settings replies and acknowledgements are ignored
 constexpr int kCaptionSearchFrom = 13; // the 14th character
 constexpr int kLastWrittenSlot = 14;   // the acknowledgement of slot 15 sends nothing more
-
-bool ask(const std::function<bool()> &f) {
-    return f && f();
-}
-void run(const std::function<void()> &f) {
-    if (f)
-        f();
-}
 
 } // namespace
 
@@ -90,8 +83,7 @@ void ReadAll::AcqReply(const RecordReply &r) {
         m_acq->show(*s);
     if (m_replies)
         m_replies->setModFlags(s->flags);
-    if (hooks.applyModuleType)
-        hooks.applyModuleType(s->moduleType());
+    callHook(hooks.applyModuleType, s->moduleType());
 
     if (m_state) {
         m_state->setProgressTotal(s->deviceCount);
@@ -140,17 +132,16 @@ void ReadAll::ExDevReply(const RecordReply &r) {
 }
 
 void ReadAll::endOfDeviceList() {
-    if (ask(hooks.devReadRunning))
-        run(hooks.stopDevRead);
+    if (askHook(hooks.devReadRunning))
+        callHook(hooks.stopDevRead);
     if (m_state && m_state->readAllMode() == 1) {
         const ChannelKind k = firstChannelKind(m_chCount);
-        if (hooks.startChannelRead)
-            hooks.startChannelRead(k);
+        callHook(hooks.startChannelRead, k);
         m_state->setProgressTotal(kMaxChannels[k]);
         m_state->setProgressPos(0);
         m_state->setProgressText(ChannelCodec::kindName(k));
     }
-    run(hooks.enablePages);
+    callHook(hooks.enablePages);
 }
 
 void ReadAll::AcqAck(const RecordReply &r) {
@@ -159,15 +150,15 @@ void ReadAll::AcqAck(const RecordReply &r) {
     if (m_tables && m_tables->device->rows() > 1) {
         if (m_requests)
             m_requests->writeExDev(0);
-    } else if (ask(hooks.devWriteRunning)) {
-        run(hooks.stopDevWrite);
+    } else if (askHook(hooks.devWriteRunning)) {
+        callHook(hooks.stopDevWrite);
     }
 }
 
 void ReadAll::ExDevAck(const RecordReply &r) {
     if (r.n == 0) { // refused
-        if (ask(hooks.devWriteRunning))
-            run(hooks.stopDevWrite);
+        if (askHook(hooks.devWriteRunning))
+            callHook(hooks.stopDevWrite);
         return;
     }
     if (r.n != DevRecord::kSize || r.tooLong())
@@ -181,9 +172,9 @@ void ReadAll::ExDevAck(const RecordReply &r) {
 void ReadAll::timer4Tick() {
     if (m_timer4)
         m_timer4->stop();
-    if (ask(hooks.devWriteRunning))
-        run(hooks.stopDevWrite);
-    if (ask(hooks.devReadRunning))
-        run(hooks.stopDevRead);
-    run(hooks.enablePages);
+    if (askHook(hooks.devWriteRunning))
+        callHook(hooks.stopDevWrite);
+    if (askHook(hooks.devReadRunning))
+        callHook(hooks.stopDevRead);
+    callHook(hooks.enablePages);
 }

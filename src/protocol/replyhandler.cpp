@@ -1,5 +1,6 @@
 #include "protocol/replyhandler.h"
 
+#include "common/hooks.h"
 #include "protocol/channelcodec.h"
 #include "protocol/digitallabels.h"
 #include "protocol/recordframe.h"
@@ -24,14 +25,6 @@ constexpr std::uint8_t kAiValues = 0x03;
 constexpr std::uint8_t kDoSet = 0x0F;
 constexpr std::uint8_t kAoSet = 0x10;
 constexpr int kPulseFieldL = 7; // an echo with L = 7 carries the pulse seconds
-
-bool ask(const std::function<bool()> &f) {
-    return f && f();
-}
-void run(const std::function<void()> &f) {
-    if (f)
-        f();
-}
 
 } // namespace
 
@@ -112,10 +105,10 @@ void ReplyHandler::digitalStates(const Reader &r, bool outputs) {
         }
     }
     if (outputs) {
-        if (ask(hooks.doReadRunning))
-            run(hooks.stopDoRead);
-    } else if (ask(hooks.diReadRunning) && !ask(hooks.diAutoRead)) {
-        run(hooks.stopDiRead);
+        if (askHook(hooks.doReadRunning))
+            callHook(hooks.stopDoRead);
+    } else if (askHook(hooks.diReadRunning) && !askHook(hooks.diAutoRead)) {
+        callHook(hooks.stopDiRead);
     }
 }
 
@@ -218,11 +211,8 @@ void ReplyHandler::recordMessage(const Reader &r, std::uint8_t code, int len) {
     rep.data = r.bytes(kRecordHeaderLen, rep.n);
 
     // Called on a copy: a branch may replace the hooks while it runs.
-    if (kind) {
-        const auto hook = reply ? hooks.chParamReply : hooks.chParamAck;
-        if (hook)
-            hook(*kind, rep);
-    } else if (const auto hook = *branch) {
-        hook(rep);
-    }
+    if (kind)
+        callHook(reply ? hooks.chParamReply : hooks.chParamAck, *kind, rep);
+    else
+        callHook(*branch, rep);
 }
