@@ -2,6 +2,7 @@
 
 #include "common/hooks.h"
 #include "common/msgbox.h"
+#include "common/timers.h"
 #include "link/linkstate.h"
 
 #include <QRegularExpression>
@@ -17,14 +18,6 @@ const QString kPortErrorTitle = QStringLiteral("端口错误");
 const QString kNoSuchPortText = QStringLiteral("本机没有这个串口，请选择其它串口重试");
 const QString kPortInUseText = QStringLiteral("串口已经打开，请关闭其它程序重试");
 const QString kEndText = QStringLiteral("结束");
-
-void restart(QTimer *timer, int ms) {
-    if (!timer)
-        return;
-    timer->stop();
-    timer->setInterval(ms);
-    timer->start();
-}
 
 } // namespace
 
@@ -125,7 +118,7 @@ bool Handshake::openPort(ConnectButton button, const QString &portText, const QS
 }
 
 void Handshake::startHandshake() {
-    restart(m_ctx.timer8, kFirstSetupMs);
+    restartTimer(m_ctx.timer8, kFirstSetupMs);
     m_ctx.state->setProgressPos(0);
     m_ctx.state->setProgressTotal(0);
     m_ctx.state->setReadAllMode(1);
@@ -155,14 +148,14 @@ bool Handshake::sendSetupCmd() {
 }
 
 void Handshake::restartAfterAnswer() {
-    restart(m_ctx.timer8, kAfterAnswerMs);
+    restartTimer(m_ctx.timer8, kAfterAnswerMs);
 }
 
 void Handshake::onTimer8() {
     QTimer *t = m_ctx.timer8;
     if (m_ctx.state->progressPos() <= 0) {
         // No answer yet: again in a second, without limit.
-        restart(t, kSetupRepeatMs);
+        restartTimer(t, kSetupRepeatMs);
         sendSetupCmd();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "common/bytes.h"
 #include "common/codelists.h"
+#include "common/timers.h"
 #include "protocol/frametransport.h"
 #include "protocol/recordframe.h"
 
@@ -414,11 +415,7 @@ int writeChParam(int ch, ChannelKind k, GridModel &grid, const FrameTransport &t
     if (!rec)
         return 0;
     transport.send(ChannelCodec::writeFrame(k, ch, *rec));
-    if (timer1) {
-        timer1->stop();
-        timer1->setInterval(ChannelCodec::kChannelTimeoutMs);
-        timer1->start();
-    }
+    restartTimer(timer1, ChannelCodec::kChannelTimeoutMs);
     return 1;
 }
 

@@ -1,5 +1,6 @@
 #include "protocol/iotest.h"
 
+#include "common/timers.h"
 #include "protocol/replyhandler.h"
 
 #include <QTimer>
@@ -50,14 +51,6 @@ void IoTest::installReplyHooks(ReplyHooks &hooks) {
     };
 }
 
-void IoTest::restart(QTimer *timer, int ms) {
-    if (!timer || ms <= 0)
-        return; // a zero-interval timer would fire on every pass of the event loop
-    timer->stop();
-    timer->setInterval(ms);
-    timer->start();
-}
-
 void IoTest::DIORead(int ind) {
     if (ind != Inputs && ind != Outputs)
         return;
@@ -84,7 +77,7 @@ void IoTest::startDiRead() {
     setDiCaption(stopCaption());
     fadeLabels(Bank::DI);
     DIORead(Inputs);
-    restart(m_timers.timer5, kReadTimeoutMs);
+    restartTimer(m_timers.timer5, kReadTimeoutMs);
 }
 
 void IoTest::stopDiRead() {
@@ -99,7 +92,7 @@ void IoTest::startDoRead() {
     setDoCaption(stopCaption());
     fadeLabels(Bank::DO);
     DIORead(Outputs);
-    restart(m_timers.timer6, kReadTimeoutMs);
+    restartTimer(m_timers.timer6, kReadTimeoutMs);
 }
 
 void IoTest::stopDoRead() {
@@ -127,7 +120,7 @@ void IoTest::setAutoRead(bool ticked) {
     m_autoRead = ticked;
     emit autoReadChanged(ticked);
     if (ticked) {
-        restart(m_timers.timer3, kAutoReadMs);
+        restartTimer(m_timers.timer3, kAutoReadMs);
         if (!diReadRunning())
             startDiRead();
     } else {
@@ -194,7 +187,7 @@ void IoTest::labelDOvalClick(int i) {
     m_labels->setLook(Bank::DO, i, on ? kOn : kOff, on ? pendingOnColor() : pendingOffColor());
     m_labels->setEnabled(Bank::DO, i, false);
     m_transport.send(doWriteFrame(i, on));
-    restart(m_timers.timer7, kSwitchTimeoutMs);
+    restartTimer(m_timers.timer7, kSwitchTimeoutMs);
 }
 
 // --- Timers ----------------------------------------------------------------------------

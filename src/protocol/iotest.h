@@ -109,7 +109,6 @@ private:
     // Light-red labels show "0" red and light-green ones "1" green again.
     void unfadeLabels(Bank bank);
     bool hasColor(Bank bank, int i, const QColor &color) const;
-    static void restart(QTimer *timer, int ms);
 
     FrameTransport m_transport;
     DigitalLabels *m_labels;

@@ -1,6 +1,7 @@
 #include "protocol/replyhandler.h"
 
 #include "common/hooks.h"
+#include "common/timers.h"
 #include "protocol/channelcodec.h"
 #include "protocol/digitallabels.h"
 #include "protocol/recordframe.h"
@@ -149,11 +150,7 @@ void ReplyHandler::outputEcho(const Reader &r) {
                         if (left <= std::uint32_t(std::numeric_limits<std::int32_t>::max()))
                             m_labels->setPulseLeft(i, std::int32_t(left));
                     }
-                    if (m_timer13) {
-                        m_timer13->stop(); // a fresh second for the countdown
-                        m_timer13->setInterval(kPulseTickMs);
-                        m_timer13->start();
-                    }
+                    restartTimer(m_timer13, kPulseTickMs); // a fresh second for the countdown
                 }
             } else {
                 m_labels->setState(bank, i, false);

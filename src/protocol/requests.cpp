@@ -2,6 +2,7 @@
 
 #include "common/bytes.h"
 #include "common/msgbox.h"
+#include "common/timers.h"
 #include "link/linkstate.h"
 #include "protocol/acqsettings.h"
 #include "protocol/recordframe.h"
@@ -13,14 +14,6 @@ RecordRequests::RecordRequests(FrameTransport transport, LinkState *state, Table
     : m_transport(std::move(transport)), m_state(state), m_tables(tables), m_acq(acq),
       m_timer1(timer1), m_timer4(timer4) {}
 
-void RecordRequests::restart(QTimer *timer, int ms) {
-    if (!timer)
-        return;
-    timer->stop();
-    timer->setInterval(ms);
-    timer->start();
-}
-
 bool RecordRequests::readChParam(int ch, ChannelKind k) {
     if (!m_transport.requireOpen())
         return false;
@@ -31,7 +24,7 @@ bool RecordRequests::readChParam(int ch, ChannelKind k) {
         m_state->setProgressPos(ch);
         m_state->setProgressText(ChannelCodec::kindName(k));
     }
-    restart(m_timer1, ChannelCodec::kChannelTimeoutMs);
+    restartTimer(m_timer1, ChannelCodec::kChannelTimeoutMs);
     return true;
 }
 
@@ -43,7 +36,7 @@ bool RecordRequests::readExDev(int slot) {
     if (!m_transport.requireOpen())
         return false;
     m_transport.send(RecordFrame::readRequest(RecordFrame::kExDev, std::uint8_t(slot & 0xFF)));
-    restart(m_timer4, m_deviceTimeoutMs);
+    restartTimer(m_timer4, m_deviceTimeoutMs);
     return true;
 }
 
@@ -65,7 +58,7 @@ bool RecordRequests::writeExDev(int slot) {
     m_transport.send(RecordFrame::writeRequest(RecordFrame::kExDev, std::uint8_t(slot), *record));
     if (m_state)
         m_state->setProgressPos(slot + 2);
-    restart(m_timer4, m_deviceTimeoutMs);
+    restartTimer(m_timer4, m_deviceTimeoutMs);
     return true;
 }
 
@@ -75,7 +68,7 @@ bool RecordRequests::readAcqSet() {
     if (m_acq)
         m_acq->clearForRead();
     m_transport.send(RecordFrame::readRequest(RecordFrame::kAcqSet, 0));
-    restart(m_timer4, m_deviceTimeoutMs);
+    restartTimer(m_timer4, m_deviceTimeoutMs);
     if (m_state)
         m_state->setProgressText(QStringLiteral("读取参数"));
     return true;
@@ -100,7 +93,7 @@ bool RecordRequests::writeAcqSet() {
         return false;
     }
     m_transport.send(RecordFrame::writeRequest(RecordFrame::kAcqSet, 0, s->encode()));
-    restart(m_timer4, m_deviceTimeoutMs);
+    restartTimer(m_timer4, m_deviceTimeoutMs);
     return true;
 }
 

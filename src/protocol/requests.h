@@ -55,8 +55,6 @@ public:
     void setDeviceTimeoutMs(int ms) { m_deviceTimeoutMs = ms; }
 
 private:
-    void restart(QTimer *timer, int ms);
-
     FrameTransport m_transport;
     LinkState *m_state;
     Tables *m_tables;
