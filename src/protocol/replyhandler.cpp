@@ -1,5 +1,6 @@
 #include "protocol/replyhandler.h"
 
+#include "common/bytes.h"
 #include "common/hooks.h"
 #include "common/timers.h"
 #include "protocol/channelcodec.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <optional>
 
 namespace {
@@ -20,11 +20,10 @@ constexpr int kMinFrameLen = 8;
 constexpr int kRecordHeaderLen = 8; // 68 code L L sub index n n
 constexpr int kRecordOverhead = 10; // header and CRC
 
-constexpr std::uint8_t kDoStates = 0x01;
-constexpr std::uint8_t kDiStates = 0x02;
-constexpr std::uint8_t kAiValues = 0x03;
-constexpr std::uint8_t kDoSet = 0x0F;
-constexpr std::uint8_t kAoSet = 0x10;
+constexpr std::uint8_t kDoStates = subCodeByte(SubCode::DoStates);
+constexpr std::uint8_t kDiStates = subCodeByte(SubCode::DiStates);
+constexpr std::uint8_t kAiValues = subCodeByte(SubCode::AiValues);
+constexpr std::uint8_t kDoSet = subCodeByte(SubCode::DoSet);
 constexpr int kPulseFieldL = 7; // an echo with L = 7 carries the pulse seconds
 
 } // namespace
@@ -142,14 +141,10 @@ void ReplyHandler::outputEcho(const Reader &r) {
             if (*state != 0) {
                 m_labels->setState(bank, i, true);
                 if (r.byte(3) == kPulseFieldL) {
-                    // Seconds left of the pulse: unsigned 32-bit, high byte first.
-                    if (r.has(7, 4)) {
-                        const std::uint32_t left = (std::uint32_t(r.at(7)) << 24) |
-                                                   (std::uint32_t(r.at(8)) << 16) |
-                                                   (std::uint32_t(r.at(9)) << 8) | r.at(10);
-                        if (left <= std::uint32_t(std::numeric_limits<std::int32_t>::max()))
-                            m_labels->setPulseLeft(i, std::int32_t(left));
-                    }
+                    // Seconds left of the pulse: 32-bit, high byte first; a value past the
+                    // signed range is not shown.
+                    if (const std::optional<std::int32_t> left = GetLongBE(r.bytes(7, 4)))
+                        m_labels->setPulseLeft(i, *left);
                     restartTimer(m_timer13, kPulseTickMs); // a fresh second for the countdown
                 }
             } else {
