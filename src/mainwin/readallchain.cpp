@@ -1,5 +1,6 @@
 #include "mainwin/readallchain.h"
 
+#include "common/timers.h"
 #include "link/linkstate.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/readallwiring.h"
@@ -24,11 +25,7 @@ void WireReadAllChain(Tool &tool) {
 
     channels.chCount = [readAll](ChannelKind k) { return readAll->chCount(k); };
     readAll->hooks.startChannelRead = [&channels](ChannelKind k) { channels.startReadAllFrom(k); };
-    channels.readAllChainEnded = [timer10] {
-        timer10->stop();
-        timer10->setInterval(kInfoRequestDelayMs);
-        timer10->start();
-    };
+    channels.readAllChainEnded = [timer10] { restartTimer(timer10, kInfoRequestDelayMs); };
     QObject::connect(timer10, &QTimer::timeout, &w, [&w, timer10] {
         timer10->stop();
         w.linkState().setReadAllMode(0);
