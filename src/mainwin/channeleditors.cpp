@@ -168,7 +168,7 @@ void ChannelEditors::build(ChannelKind k) {
         top += ChannelPage::kRowTwips;
     }
     if (k == KindDI)
-        top = buildLinkBoxes(page, top);
+        buildLinkBoxes(page, top);
     if (k == KindAO) {
         for (const char *help :
              {"控制指令格式：[CMD][DATA]", "例如：输出5.1V，指令设置为『输出电压』",
@@ -176,12 +176,10 @@ void ChannelEditors::build(ChannelKind k) {
             addLabel(page, QString::fromUtf8(help), top, kEditorLeftTwips + kEditorWidthTwips);
             top += kHelpLineTwips;
         }
-        top += ChannelPage::kRowTwips - kHelpLineTwips;
     }
-    m_bottomTwips[k] = top;
 }
 
-int ChannelEditors::buildLinkBoxes(QWidget *frame, int top) {
+void ChannelEditors::buildLinkBoxes(QWidget *frame, int top) {
     m_linkOut = new QCheckBox(QStringLiteral("关联输出"), frame);
     m_linkOut->setObjectName(QStringLiteral("CheckKinLinkOut"));
     m_linkOut->setToolTip(QStringLiteral("勾选后，本设备同一通道输出随输入动作"));
@@ -203,7 +201,6 @@ int ChannelEditors::buildLinkBoxes(QWidget *frame, int top) {
     QLabel *note = addLabel(frame, QStringLiteral("关联后，对应通道输出不能控制"), top,
                             kEditorLeftTwips + kEditorWidthTwips - kLabelLeftTwips);
     note->setStyleSheet(QStringLiteral("color: red;"));
-    return top + ChannelPage::kRowTwips;
 }
 
 QWidget *ChannelEditors::editor(ChannelKind k, int column) const {
