@@ -20,12 +20,12 @@ using namespace ChannelEditLogic;
 
 namespace {
 
-// Same grid of rows as the lists ChannelPage places itself.
-constexpr int kLabelLeftTwips = 120;
-constexpr int kLabelWidthTwips = 2700;
-constexpr int kEditorLeftTwips = 2880;
-constexpr int kEditorWidthTwips = 1980;
-constexpr int kEditorHeightTwips = 315;
+// The editor rows of ChannelPage, with the taller rows of the SMS texts and the link boxes.
+constexpr int kLabelLeftTwips = ChannelPage::kLabelLeftTwips;
+constexpr int kLabelWidthTwips = ChannelPage::kLabelWidthTwips;
+constexpr int kEditorLeftTwips = ChannelPage::kEditorLeftTwips;
+constexpr int kEditorWidthTwips = ChannelPage::kEditorWidthTwips;
+constexpr int kEditorHeightTwips = ChannelPage::kEditorHeightTwips;
 constexpr int kMultiLineHeightTwips = 600;
 constexpr int kMultiLineRowTwips = 680;
 constexpr int kHelpLineTwips = 300;
@@ -56,12 +56,6 @@ QString widgetText(const QWidget *w) {
     if (const auto *c = qobject_cast<const QComboBox *>(w))
         return c->currentText();
     return QString();
-}
-
-QLabel *addLabel(QWidget *frame, const QString &text, int top, int width = kLabelWidthTwips) {
-    auto *l = new QLabel(text, frame);
-    placeTwips(l, kLabelLeftTwips, top, width, kEditorHeightTwips);
-    return l;
 }
 
 } // namespace
@@ -105,15 +99,8 @@ void ChannelEditors::build(ChannelKind k) {
                 if (own && own->objectName() == spec.objectName)
                     c = own;
             }
-            if (!c) {
-                addLabel(page, spec.label, top);
-                c = new QComboBox(page);
-                c->setObjectName(spec.objectName);
-                c->addItems(spec.items);
-                c->setCurrentIndex(-1);
-                placeTwips(c, kEditorLeftTwips, top - 20, kEditorWidthTwips,
-                           kEditorHeightTwips + 40);
-            }
+            if (!c)
+                c = page->addList(spec.objectName, spec.label, spec.items, top);
             connect(c, &QComboBox::activated, this, [this, k, c] {
                 writeThrough(c);
                 if (typeColumn(k) >= 0 && c == m_window.channelPage(k)->typeList())
@@ -124,12 +111,12 @@ void ChannelEditors::build(ChannelKind k) {
             break;
         }
         case EditorType::Line: {
-            addLabel(page, spec.label, top);
+            ChannelPage::addRowLabel(page, spec.label, top);
             auto *t = new QLineEdit(spec.designText, page);
             t->setObjectName(spec.objectName);
             if (!spec.toolTip.isEmpty())
                 t->setToolTip(spec.toolTip);
-            placeTwips(t, kEditorLeftTwips, top - 20, kEditorWidthTwips, kEditorHeightTwips + 40);
+            ChannelPage::placeEditor(t, top);
             connect(t, &QLineEdit::textChanged, this,
                     [this, k, index] { onTextChanged(k, index); });
             e.widget = t;
@@ -138,7 +125,7 @@ void ChannelEditors::build(ChannelKind k) {
         }
         case EditorType::MultiLine: {
             // A long label wraps beside its box rather than being cut off.
-            QLabel *l = addLabel(page, spec.label, top);
+            QLabel *l = ChannelPage::addRowLabel(page, spec.label, top);
             l->setWordWrap(true);
             l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             placeTwips(l, kLabelLeftTwips, top, kLabelWidthTwips, kMultiLineHeightTwips);
@@ -157,31 +144,26 @@ void ChannelEditors::build(ChannelKind k) {
     }
 
     if (k == KindDI || k == KindAI) {
-        addLabel(page, QStringLiteral("短信报警号码:"), top);
-        auto *c = new QComboBox(page);
-        c->setObjectName(QStringLiteral("ComboBJPhone_%1").arg(int(k)));
-        c->addItems(CodeLists::bjPhone());
-        c->setCurrentIndex(-1);
-        placeTwips(c, kEditorLeftTwips, top - 20, kEditorWidthTwips, kEditorHeightTwips + 40);
+        QComboBox *c = page->addList(QStringLiteral("ComboBJPhone_%1").arg(int(k)),
+                                     QStringLiteral("短信报警号码:"), CodeLists::bjPhone(), top);
         connect(c, &QComboBox::activated, this, [this, k] { recipientChoice(k); });
         m_recipientLists[k] = c;
         top += ChannelPage::kRowTwips;
     }
     if (k == KindDI)
-        top = buildLinkBoxes(page, top);
+        buildLinkBoxes(page, top);
     if (k == KindAO) {
         for (const char *help :
              {"控制指令格式：[CMD][DATA]", "例如：输出5.1V，指令设置为『输出电压』",
               "则发送短信： 输出电压5.1"}) {
-            addLabel(page, QString::fromUtf8(help), top, kEditorLeftTwips + kEditorWidthTwips);
+            ChannelPage::addRowLabel(page, QString::fromUtf8(help), top,
+                                     kEditorLeftTwips + kEditorWidthTwips);
             top += kHelpLineTwips;
         }
-        top += ChannelPage::kRowTwips - kHelpLineTwips;
     }
-    m_bottomTwips[k] = top;
 }
 
-int ChannelEditors::buildLinkBoxes(QWidget *frame, int top) {
+void ChannelEditors::buildLinkBoxes(QWidget *frame, int top) {
     m_linkOut = new QCheckBox(QStringLiteral("关联输出"), frame);
     m_linkOut->setObjectName(QStringLiteral("CheckKinLinkOut"));
     m_linkOut->setToolTip(QStringLiteral("勾选后，本设备同一通道输出随输入动作"));
@@ -189,7 +171,8 @@ int ChannelEditors::buildLinkBoxes(QWidget *frame, int top) {
     connect(m_linkOut, &QCheckBox::toggled, this, [this] { linkChanged(); });
     top += ChannelPage::kRowTwips;
 
-    addLabel(frame, QStringLiteral("通道 1～8"), top, kLinkBoxLeftTwips - kLabelLeftTwips);
+    ChannelPage::addRowLabel(frame, QStringLiteral("通道 1～8"), top,
+                             kLinkBoxLeftTwips - kLabelLeftTwips);
     for (int i = 0; i < kLinkBoxes; ++i) {
         auto *b = new QCheckBox(frame);
         b->setObjectName(QStringLiteral("CheckDoLink_%1").arg(i));
@@ -200,10 +183,10 @@ int ChannelEditors::buildLinkBoxes(QWidget *frame, int top) {
     }
     top += ChannelPage::kRowTwips;
 
-    QLabel *note = addLabel(frame, QStringLiteral("关联后，对应通道输出不能控制"), top,
-                            kEditorLeftTwips + kEditorWidthTwips - kLabelLeftTwips);
+    QLabel *note =
+        ChannelPage::addRowLabel(frame, QStringLiteral("关联后，对应通道输出不能控制"), top,
+                                 kEditorLeftTwips + kEditorWidthTwips - kLabelLeftTwips);
     note->setStyleSheet(QStringLiteral("color: red;"));
-    return top + ChannelPage::kRowTwips;
 }
 
 QWidget *ChannelEditors::editor(ChannelKind k, int column) const {

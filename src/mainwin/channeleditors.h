@@ -38,8 +38,6 @@ public:
     QComboBox *recipientList(int kind) const { return m_recipientLists.at(kind); }
     QCheckBox *linkOut() const { return m_linkOut; }           // CheckKinLinkOut
     QCheckBox *doLink(int i) const { return m_doLinks.at(i); } // CheckDoLink_i
-    // Top of the free space below a page's editors (twips), for the row buttons.
-    int editorsBottomTwips(ChannelKind k) const { return m_bottomTwips[k]; }
 
     // Fills row `row` of table `kind` from the page's editors (one row of AddRowFunc):
     // "CH" and the row in column 1, each editor's text in its column; the recipient
@@ -78,7 +76,7 @@ private:
     };
 
     void build(ChannelKind k);
-    int buildLinkBoxes(QWidget *frame, int top);
+    void buildLinkBoxes(QWidget *frame, int top);
     void onTextChanged(ChannelKind k, int index);
     void loadCell(ChannelKind k, int index, const QString &text);
     void loadRecipient(ChannelKind k, const QString &cell);
@@ -88,7 +86,6 @@ private:
 
     MainWindow &m_window;
     std::array<QVector<Editor>, kChannelKinds> m_editors;
-    std::array<int, kChannelKinds> m_bottomTwips{};
     std::array<QComboBox *, 2> m_recipientLists{};
     QCheckBox *m_linkOut = nullptr;
     std::array<QCheckBox *, ChannelEditLogic::kLinkBoxes> m_doLinks{};

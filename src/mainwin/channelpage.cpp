@@ -18,12 +18,6 @@
 
 namespace {
 
-constexpr int kLabelLeftTwips = 120;
-constexpr int kLabelWidthTwips = 2700;
-constexpr int kEditorLeftTwips = 2880;
-constexpr int kEditorWidthTwips = 1980;
-constexpr int kEditorHeightTwips = 315;
-
 // The row buttons and the toggles stand in one row at the foot of the frame.
 constexpr int kButtonRowFromBottomTwips = 560;
 constexpr int kButtonHeightTwips = 375;
@@ -60,15 +54,15 @@ ChannelPage::ChannelPage(ChannelKind kind, Tables &tables, QWidget *gridParent)
     m_grid->setColumnAlignments(format.alignments);
 
     const bool many = kind == KindDI || kind == KindDO;
-    auto *pickerLabel = new QLabel(
-        many ? QStringLiteral("通道编号(1-128):") : QStringLiteral("通道编号(1-32):"), this);
-    placeTwips(pickerLabel, kLabelLeftTwips, 300, kLabelWidthTwips, kEditorHeightTwips);
+    constexpr int kPickerRowTopTwips = 300;
+    addRowLabel(this, many ? QStringLiteral("通道编号(1-128):") : QStringLiteral("通道编号(1-32):"),
+                kPickerRowTopTwips);
     m_picker->setObjectName(QStringLiteral("ComboChSn_%1").arg(kind));
     m_picker->setEditable(true);
     m_picker->setInsertPolicy(QComboBox::NoInsert);
     // The typed text is read as it stands ("ch5" is no channel): no completion.
     m_picker->setCompleter(nullptr);
-    placeTwips(m_picker, kEditorLeftTwips, 280, kEditorWidthTwips, kEditorHeightTwips + 40);
+    placeEditor(m_picker, kPickerRowTopTwips);
     connect(m_picker, &QComboBox::editTextChanged, this, &ChannelPage::pickerTextChanged);
     connect(m_picker, &QComboBox::activated, this, &ChannelPage::channelPick);
     connect(m_addRow, &QPushButton::clicked, this, &ChannelPage::addRowClick);
@@ -79,35 +73,46 @@ ChannelPage::ChannelPage(ChannelKind kind, Tables &tables, QWidget *gridParent)
     case KindDI:
         break;
     case KindAI:
-        m_typeList = addList("ComboAinType", QStringLiteral("输入类型(电压,电流):"),
-                             CodeLists::ainType(), 1);
+        m_typeList = addList(QStringLiteral("ComboAinType"), QStringLiteral("输入类型(电压,电流):"),
+                             CodeLists::ainType(), kFirstRowTopTwips + kRowTwips);
         break;
     case KindDO:
-        m_powerOnList = addList("ComboKoutMode", QStringLiteral("上电保持(上电输出方式):"),
-                                CodeLists::koutMode(), 0);
+        m_powerOnList =
+            addList(QStringLiteral("ComboKoutMode"), QStringLiteral("上电保持(上电输出方式):"),
+                    CodeLists::koutMode(), kFirstRowTopTwips);
         break;
     case KindAO:
-        m_powerOnList = addList("ComboAoutMode", QStringLiteral("上电保持(上电输出方式):"),
-                                CodeLists::aoutMode(), 0);
-        m_typeList = addList("ComboAoutType", QStringLiteral("输出类型(电压,电流):"),
-                             CodeLists::aoutType(), 1);
+        m_powerOnList =
+            addList(QStringLiteral("ComboAoutMode"), QStringLiteral("上电保持(上电输出方式):"),
+                    CodeLists::aoutMode(), kFirstRowTopTwips);
+        m_typeList =
+            addList(QStringLiteral("ComboAoutType"), QStringLiteral("输出类型(电压,电流):"),
+                    CodeLists::aoutType(), kFirstRowTopTwips + kRowTwips);
         break;
     }
 }
 
-QComboBox *ChannelPage::addList(const char *name, const QString &label, const QStringList &items,
-                                int row) {
-    const int top = kFirstRowTopTwips + row * kRowTwips;
-    auto *l = new QLabel(label, this);
-    placeTwips(l, kLabelLeftTwips, top, kLabelWidthTwips, kEditorHeightTwips);
+QLabel *ChannelPage::addRowLabel(QWidget *frame, const QString &text, int top, int widthTwips) {
+    auto *l = new QLabel(text, frame);
+    placeTwips(l, kLabelLeftTwips, top, widthTwips, kEditorHeightTwips);
+    return l;
+}
+
+void ChannelPage::placeEditor(QWidget *editor, int top) {
+    placeTwips(editor, kEditorLeftTwips, top - 20, kEditorWidthTwips, kEditorHeightTwips + 40);
+}
+
+QComboBox *ChannelPage::addList(const QString &name, const QString &label, const QStringList &items,
+                                int top) {
+    addRowLabel(this, label, top);
     auto *c = new QComboBox(this);
-    c->setObjectName(QString::fromLatin1(name));
+    c->setObjectName(name);
     {
         const QSignalBlocker block(c);
         c->addItems(items);
         c->setCurrentIndex(-1);
     }
-    placeTwips(c, kEditorLeftTwips, top - 20, kEditorWidthTwips, kEditorHeightTwips + 40);
+    placeEditor(c, top);
     return c;
 }
 

@@ -65,6 +65,20 @@ public:
     // editors of a page are placed row by row below the channel picker.
     static constexpr int kFirstRowTopTwips = 720;
     static constexpr int kRowTwips = 400;
+    // An editor row (twips): its label at the left, the editor beside it.
+    static constexpr int kLabelLeftTwips = 120;
+    static constexpr int kLabelWidthTwips = 2700;
+    static constexpr int kEditorLeftTwips = 2880;
+    static constexpr int kEditorWidthTwips = 1980;
+    static constexpr int kEditorHeightTwips = 315;
+    // Adds a row's label whose top is at top.
+    static QLabel *addRowLabel(QWidget *frame, const QString &text, int top,
+                               int widthTwips = kLabelWidthTwips);
+    // Places a row's editor beside the label of the row at top.
+    static void placeEditor(QWidget *editor, int top);
+    // Adds a labelled list at top with no entry selected.
+    QComboBox *addList(const QString &name, const QString &label, const QStringList &items,
+                       int top);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -73,7 +87,6 @@ private:
     void pickerTextChanged(const QString &text);
     void updateToggles();
     void placeButtons();
-    QComboBox *addList(const char *name, const QString &label, const QStringList &items, int row);
 
     ChannelKind m_kind;
     GridView *m_grid;

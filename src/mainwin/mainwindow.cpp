@@ -382,7 +382,6 @@ void MainWindow::treeViewInit() {
     root1->addChild(node(QStringLiteral("Kout"), QStringLiteral("开关量输出"), node1));
     root1->addChild(node(QStringLiteral("Aout"), QStringLiteral("模拟量输出"), node2));
     root1->setExpanded(true);
-    root0->setExpanded(true);
     // Selecting in code runs no node click: the shown channel page stays as it was.
     m_tree->setCurrentItem(treeNode(QStringLiteral("Kin")));
 }
@@ -400,24 +399,23 @@ QTreeWidgetItem *MainWindow::treeNode(const QString &key) const {
 }
 
 void MainWindow::nodeClick(const QString &key) {
-    for (ChannelPage *page : m_channelPages)
-        page->setPageShown(false);
-    auto showKind = [this](int kind) { m_channelPages[kind]->setPageShown(true); };
+    int kind = -1; // an unknown key hides every channel page
     if (key == QLatin1String("Kin")) {
-        showKind(KindDI);
+        kind = KindDI;
     } else if (key == QLatin1String("Ain")) {
-        showKind(KindAI);
+        kind = KindAI;
     } else if (key == QLatin1String("Kout")) {
-        showKind(KindDO);
+        kind = KindDO;
     } else if (key == QLatin1String("Aout")) {
-        showKind(KindAO);
+        kind = KindAO;
     } else if (key == QLatin1String("Root0") || key == QLatin1String("Root1")) {
         const bool inputs = key == QLatin1String("Root0");
         if (QTreeWidgetItem *root = treeNode(key))
             root->setExpanded(true);
         m_tree->setCurrentItem(treeNode(inputs ? QStringLiteral("Kin") : QStringLiteral("Kout")));
-        showKind(inputs ? KindDI : KindDO);
+        kind = inputs ? KindDI : KindDO;
     }
+    showChannelKind(kind);
 }
 
 void MainWindow::showChannelKind(int kind) {

@@ -1,7 +1,7 @@
 #include "mainwin/phonepicker.h"
 
-#include "common/bytes.h"
 #include "common/gridmodel.h"
+#include "mainwin/channeleditlogic.h"
 #include "mainwin/twips.h"
 #include "protocol/phonetable.h"
 
@@ -18,9 +18,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kDiRecipientCol = 9;
-constexpr int kAiRecipientCol = 17;
 
 // Design (twips): the boxes in four columns of five on the white picture box.
 constexpr int kFormWidthTwips = 8400;
@@ -172,30 +169,10 @@ PhonePicker::~PhonePicker() {
     delete m_dialog.data();
 }
 
-QString PhonePicker::captionFor(ChannelKind kind) {
-    return kind == KindDI ? QStringLiteral("选择号码 - 短信报警 - 开关量")
-                          : QStringLiteral("选择号码 - 短信报警 - 模拟量");
-}
-
-int PhonePicker::recipientColumn(ChannelKind kind) {
-    switch (kind) {
-    case KindDI:
-        return kDiRecipientCol;
-    case KindAI:
-        return kAiRecipientCol;
-    default:
-        return -1;
-    }
-}
-
 int PhonePicker::currentChannelRow(const GridModel &grid) {
     if (grid.rows() < 2)
         return 0;
     return std::clamp(grid.row(), 1, grid.rows() - 1);
-}
-
-std::int32_t PhonePicker::cellMask(const QString &text) {
-    return TextToLong(text).value_or(0);
 }
 
 PhoneSelDialog *PhonePicker::show() {
@@ -216,8 +193,9 @@ void PhonePicker::openPhonePicker(int kind) {
     if (row < 1)
         return;
     PhoneSelDialog *d = show();
-    d->setWindowTitle(captionFor(k));
-    m_phoneMask = cellMask(grid.text(row, recipientColumn(k)));
+    d->setWindowTitle(ChannelEditLogic::recipientPickerCaption(k));
+    m_phoneMask =
+        ChannelEditLogic::phoneMaskOfCell(grid.text(row, ChannelEditLogic::recipientColumn(k)));
 }
 
 void PhonePicker::handBack(const QString &caption, std::int32_t mask) {
@@ -227,6 +205,6 @@ void PhonePicker::handBack(const QString &caption, std::int32_t mask) {
     const int row = currentChannelRow(grid);
     if (row < 1)
         return;
-    grid.setText(row, recipientColumn(k), QString::number(mask));
+    grid.setText(row, ChannelEditLogic::recipientColumn(k), QString::number(mask));
     emit recipientWritten(k, row);
 }

@@ -70,8 +70,6 @@ private:
 class PhonePicker : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::int32_t kAllPhones = 16777215; // "全部号码表"
-
     // anchor: a widget of the main window; the picker is owned by its window.
     PhonePicker(Tables &tables, QWidget *anchor);
     ~PhonePicker() override;
@@ -92,13 +90,9 @@ public:
     // The open picker, or nullptr.
     PhoneSelDialog *dialog() const { return m_dialog; }
 
-    static QString captionFor(ChannelKind kind); // "选择号码 - 短信报警 - 开关量" / "…模拟量"
-    static int recipientColumn(ChannelKind kind); // 9 for DI, 17 for AI, else -1
     // The row a hand-back writes: the grid's current row, row 1 before one was chosen;
     // 0 when the table has no data row.
     static int currentChannelRow(const GridModel &grid);
-    // Value of a recipient cell: leading number, rounded; 0 when not a number.
-    static std::int32_t cellMask(const QString &text);
 
     // The hand-back of "确定" (also usable without the dialog): PhoneMask = mask, then
     // writes it into the recipient cell of the current row of the DI table when the

@@ -16,6 +16,7 @@
 #include "mainwin/settingswiring.h"
 #include "mainwin/twips.h"
 #include "protocol/acqsettings.h"
+#include "protocol/calibration.h"
 #include "protocol/channeltransfer.h"
 #include "protocol/devrecord.h"
 #include "protocol/digitallabels.h"
@@ -32,10 +33,6 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QGroupBox>
-
-namespace {
-constexpr int kCalibMeasuredColumn = 3; // AiCalibTable "实测值"
-}
 
 Tool::Tool(const QString &programDir, QObject *parent)
     : QObject(parent),
@@ -71,7 +68,7 @@ void Tool::wire() {
         m_replies->ReadBack_data_proc(frame, len);
     };
     d.dconField = [&w](int row, const QString &field) {
-        w.tables().aiCalib->setText(row, kCalibMeasuredColumn, field);
+        w.tables().aiCalib->setText(row, Calib::kMeasuredCol, field);
     };
 
     // Settings page: text commands out through the link, replies and the information

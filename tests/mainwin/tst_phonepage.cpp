@@ -2,6 +2,7 @@
 #include "common/tables.h"
 #include "link/linkstate.h"
 #include "link/seriallink.h"
+#include "mainwin/channeleditlogic.h"
 #include "mainwin/gridview.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/phonepage.h"
@@ -83,10 +84,10 @@ struct PickerRig {
     }
     static QString number(int k) { return QStringLiteral("1390000%1").arg(k, 4, 10, QChar('0')); }
     QString cell(ChannelKind k, int row = 2) {
-        return tables.channel[k]->text(row, PhonePicker::recipientColumn(k));
+        return tables.channel[k]->text(row, ChannelEditLogic::recipientColumn(k));
     }
     PhoneSelDialog *open(ChannelKind k, const QString &cellText) {
-        tables.channel[k]->setText(2, PhonePicker::recipientColumn(k), cellText);
+        tables.channel[k]->setText(2, ChannelEditLogic::recipientColumn(k), cellText);
         picker.openPhonePicker(k);
         return picker.dialog();
     }
