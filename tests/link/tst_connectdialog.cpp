@@ -382,17 +382,17 @@ private slots:
         rig.state.setProgressText("开关量输入");
         rig.state.setProgressPos(1);
         rig.state.setProgressTotal(4);
-        QTRY_COMPARE_WITH_TIMEOUT(d->label4()->text(), QString("开关量输入"), 500);
+        QTRY_COMPARE_WITH_TIMEOUT(d->label4()->text(), QString("开关量输入"), kWaitMs);
         QCOMPARE(d->label5()->width(), qRound(full / 4.0));
         rig.state.setProgressPos(4);
-        QTRY_COMPARE_WITH_TIMEOUT(d->label5()->width(), full, 500);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.state.progressPos(), 5, 500);
+        QTRY_COMPARE_WITH_TIMEOUT(d->label5()->width(), full, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.state.progressPos(), 5, kWaitMs);
         QTest::qWait(120);
         QCOMPARE(rig.state.progressPos(), 5); // once only
         QCOMPARE(d->label5()->width(), full);
         QSignalSpy gone(d, &QObject::destroyed);
         rig.state.setProgressText("结束");
-        QVERIFY(gone.wait(1000));
+        QVERIFY(gone.wait(kWaitMs));
         QVERIFY(!rig.dialog());
         QVERIFY(rig.w.link().isOpen());
     }
