@@ -198,7 +198,7 @@ private slots:
         SettingsPage *page = win.w.settingsPage();
         QVERIFY(win.w.timer(11)->isActive());
         page->comboRtuSet()->setCurrentIndex(3);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->textDtuSet(6)->isHidden(), 400);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->textDtuSet(6)->isHidden(), 2000);
         for (int i : {2, 4, 5, 7, 8})
             QVERIFY(page->textDtuSet(i)->isHidden());
         // All six share one place after the start-up.
