@@ -99,17 +99,8 @@ void WizardModel::FormToGrid2x() {
     set(ColTailPos, listText(ComboTailPos));
 
     // The command carries its placeholder for a write.
-    const bool write = writeDirection();
-    QString s = text(TextCmdStr);
-    if (hexForm(10)) {
-        if (write) {
-            if (!s.endsWith(QLatin1Char(' ')))
-                s += QLatin1Char(' ');
-            s += text(TextDataVal);
-        }
-    } else {
-        s = trimBlanks(write ? s + text(TextDataVal) : s);
-    }
+    const QString s =
+        commandWithData(text(TextCmdStr), text(TextDataVal), hexForm(10), writeDirection());
     int cmdLen = 0;
     if (m_toggle[10] != kHex) {
         cmdLen = int(s.size());
