@@ -19,8 +19,6 @@ using R = DevRecord;
 
 namespace {
 
-const QString kAsc = QStringLiteral("Asc");
-const QString kHex = QStringLiteral("Hex");
 const QString kCharMark = QStringLiteral(",A");
 constexpr int kMaxDevCode = 255; // devCode is one record byte; 0 means none
 
