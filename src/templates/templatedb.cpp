@@ -203,12 +203,6 @@ int TemplateDb::GmRefresh(const QString &statement, const QVariantList &values) 
 void TemplateDb::loadRow(const QSqlRecord &row, QByteArray &rec, DevNameEntry &name) {
     using R = DevRecord;
     auto value = [&](const char *column) { return row.value(QLatin1String(column)); };
-    // One-byte columns read modulo 256; a negative or non-numeric value leaves 0.
-    auto mod256 = [&](int offset, const char *column) {
-        const std::optional<qint64> v = wholeValue(value(column));
-        if (v && *v >= 0)
-            rec[offset] = static_cast<char>(*v % 256);
-    };
     // Columns read as they stand; a value outside 0..255 leaves 0.
     auto exact = [&](int offset, const char *column) {
         const std::optional<qint64> v = wholeValue(value(column));
@@ -220,22 +214,14 @@ void TemplateDb::loadRow(const QSqlRecord &row, QByteArray &rec, DevNameEntry &n
     const QVariant devName = value("devName");
     name.devName = devName.isNull() ? QString() : devName.toString();
 
-    static const struct {
-        int offset;
-        const char *column;
-    } bytes[] = {
-        {R::pSflg, "pSflg"},         {R::nSflg, "nSflg"},           {R::valPoint, "valPoint"},
-        {R::valType, "valType"},     {R::valStart, "valStart"},     {R::valBytes, "valBytes"},
-        {R::valFormat, "valFormat"}, {R::byteSort, "byteSort"},     {R::valHbit, "valHbit"},
-        {R::valHbit1, "valHbit1"},   {R::valLbit, "valLbit"},       {R::valLbit1, "valLbit1"},
-        {R::cmdXieyi, "cmdXieYi"},   {R::cmdCheck, "cmdCheck"},     {R::cmdCrcbytes, "cmdCrcbytes"},
-        {R::cmdCrclen, "cmdCrclen"}, {R::devChNum, "devChNum"},     {R::chFormat, "chFormat"},
-        {R::chStart, "chStart"},     {R::chBytes, "chBytes"},       {R::backPos, "backPos"},
-        {R::backLen, "backLen"},     {R::backErrPos, "backErrPos"}, {R::backErrLen, "backErrLen"},
-        {R::tailLen, "tailLen"},     {R::tailPos, "tailPos"},       {R::devType, "devType"},
-    };
-    for (const auto &b : bytes)
-        mod256(b.offset, b.column);
+    // The one-byte columns pSflg..devType, in record order, read modulo 256; a negative
+    // or non-numeric value leaves 0.
+    const QStringList &columns = devTabFieldColumns();
+    for (int offset = R::pSflg; offset <= R::devType; ++offset) {
+        const std::optional<qint64> v = wholeValue(row.value(columns[offset - R::pSflg]));
+        if (v && *v >= 0)
+            rec[offset] = static_cast<char>(*v % 256);
+    }
 
     const std::optional<qint64> sn = exact(R::devSn, "devSn");
     name.devSn = sn ? static_cast<int>(*sn) : 0;

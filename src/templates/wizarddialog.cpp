@@ -168,7 +168,7 @@ QComboBox *WizardDialog::combo(QWidget *parent, W::List l, const char *name, int
 
 QPushButton *WizardDialog::toggle(QWidget *parent, int i, int left, int top, int width,
                                   int height) {
-    auto *b = new QPushButton(QStringLiteral("Hex"), parent);
+    auto *b = new QPushButton(W::kHex, parent);
     b->setObjectName(QStringLiteral("Label32_%1").arg(i));
     b->setToolTip(toggleTip());
     b->setFlat(true);

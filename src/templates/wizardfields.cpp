@@ -79,25 +79,22 @@ QString trimBlanks(const QString &text) {
     return text.mid(b, e - b);
 }
 
+QString commandWithData(const QString &command, const QString &dataVal, bool hexForm, bool write) {
+    if (!hexForm)
+        return trimBlanks(write ? command + dataVal : command);
+    if (!write)
+        return command;
+    return command.endsWith(QLatin1Char(' ')) ? command + dataVal
+                                              : command + QLatin1Char(' ') + dataVal;
+}
+
 CheckPreview checkPreview(const CheckInput &in) {
     CheckPreview out;
     if (in.command.size() < 2)
         return out;
     QByteArray buf(kPreviewBufBytes, '\0');
-    QString s;
-    int m = 0;
-    if (in.hexForm) {
-        s = in.command;
-        if (in.write) {
-            if (!s.endsWith(QLatin1Char(' ')))
-                s += QLatin1Char(' ');
-            s += in.dataVal;
-        }
-        m = HexStrToBytes(s, buf);
-    } else {
-        s = trimBlanks(in.write ? in.command + in.dataVal : in.command);
-        m = StrToAnsiBytes(s, buf);
-    }
+    const QString s = commandWithData(in.command, in.dataVal, in.hexForm, in.write);
+    const int m = in.hexForm ? HexStrToBytes(s, buf) : StrToAnsiBytes(s, buf);
     if (m <= 0)
         return out;
     const double startNumber = LeadingNumber(in.checkStart);

@@ -49,6 +49,11 @@ struct CheckPreview {
     int textChars = 0; // characters of the checked text (places the value)
 };
 
+// The command as it is stored and checked. For a write the data placeholder follows
+// it: in hex form after one blank, in character form directly. Text in character form
+// loses its leading and trailing blanks.
+QString commandWithData(const QString &command, const QString &dataVal, bool hexForm, bool write);
+
 // The check value the settings give over the command and its placeholder. Positions
 // past the command's bytes count as 0, also beyond the preview buffer.
 CheckPreview checkPreview(const CheckInput &in);

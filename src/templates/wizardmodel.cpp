@@ -15,9 +15,6 @@ using namespace WizardFields;
 
 namespace {
 
-const QString kHex = QStringLiteral("Hex");
-const QString kAsc = QStringLiteral("Asc");
-
 // Code of a field's first character as two hex digits; nullopt for a character that
 // is no single code-page byte (the click then ends without a message).
 std::optional<QString> firstCharHex(const QString &text) {

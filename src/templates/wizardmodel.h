@@ -69,6 +69,9 @@ public:
     // Indexes of the Label32 toggles; 3, 4 and 5 do not exist.
     static constexpr std::array<int, 8> kToggles{0, 1, 2, 6, 7, 8, 9, 10};
     static constexpr int kToggleSlots = 11;
+    // Captions of a toggle: its field holds hex pairs, or characters.
+    static inline const QString kHex = QStringLiteral("Hex");
+    static inline const QString kAsc = QStringLiteral("Asc");
 
     static constexpr int kSteps = 7;
     // Twips of the form and of the preview line's boxes.
@@ -185,7 +188,7 @@ private:
     int modelNumber() const;
     int mainIndex(List l) const; // the number of the list's text in the main window's list
     bool writeDirection() const;
-    bool hexForm(int toggle) const { return m_toggle[toggle] != QLatin1String("Asc"); }
+    bool hexForm(int toggle) const { return m_toggle[toggle] != kAsc; }
     int templateQuery();
     QList<int> distinctValues(const QString &column, const QString &where,
                               const QVariantList &values);

@@ -15,9 +15,6 @@ using R = DevRecord;
 
 namespace {
 
-const QString kAsc = QStringLiteral("Asc");
-const QString kHex = QStringLiteral("Hex");
-
 std::uint8_t byteAt(const QByteArray &rec, int offset) {
     return offset < rec.size() ? std::uint8_t(rec[offset]) : 0;
 }

@@ -19,8 +19,6 @@ using R = DevRecord;
 
 namespace {
 
-const QString kAsc = QStringLiteral("Asc");
-const QString kHex = QStringLiteral("Hex");
 const QString kCharMark = QStringLiteral(",A");
 constexpr int kMaxDevCode = 255; // devCode is one record byte; 0 means none
 
@@ -99,17 +97,8 @@ void WizardModel::FormToGrid2x() {
     set(ColTailPos, listText(ComboTailPos));
 
     // The command carries its placeholder for a write.
-    const bool write = writeDirection();
-    QString s = text(TextCmdStr);
-    if (hexForm(10)) {
-        if (write) {
-            if (!s.endsWith(QLatin1Char(' ')))
-                s += QLatin1Char(' ');
-            s += text(TextDataVal);
-        }
-    } else {
-        s = trimBlanks(write ? s + text(TextDataVal) : s);
-    }
+    const QString s =
+        commandWithData(text(TextCmdStr), text(TextDataVal), hexForm(10), writeDirection());
     int cmdLen = 0;
     if (m_toggle[10] != kHex) {
         cmdLen = int(s.size());

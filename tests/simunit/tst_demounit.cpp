@@ -3,20 +3,11 @@
 #include "demounit.h"
 #include "simlink.h"
 
-#include <QSignalSpy>
 #include <QStringDecoder>
 #include <QTest>
 
 class TestDemoUnit : public QObject {
     Q_OBJECT
-
-    static QByteArray ask(SimLink &sim, const QByteArray &request, int waitMs = 1500) {
-        QSignalSpy packets(&sim.link, &SerialLink::packetReceived);
-        sim.link.write(request);
-        if (!packets.wait(waitMs))
-            return {};
-        return packets.at(0).at(0).toByteArray();
-    }
 
     static QByteArray payload(std::uint8_t code, const char *hex) {
         return SimUnit::frame(code, QByteArray::fromHex(hex));
@@ -27,20 +18,20 @@ private slots:
         SimLink sim;
         DemoUnit demo(sim.unit);
         QVERIFY(sim.open());
-        QCOMPARE(ask(sim, "QZ+BAUD=?"), QByteArray("QZ_BAUD=4\r\nOK\r\n"));
-        QCOMPARE(ask(sim, "QZ+BAUD=9"), QByteArray("QZ_BAUD=9\r\nOK\r\n"));
-        QCOMPARE(ask(sim, "QZ+BAUD=?"), QByteArray("QZ_BAUD=9\r\nOK\r\n"));
-        QCOMPARE(ask(sim, "QZ+RTU=?"), QByteArray("QZ_RTU=Modbus RTU 01\r\nOK\r\n"));
-        QCOMPARE(ask(sim, "QZ+MADR1=?"), QByteArray("QZ_MADR1=01000\r\nOK\r\n"));
-        QCOMPARE(ask(sim, "QZ+SDEV=?"), QByteArray("QZ_SDEV=002\r\nOK\r\n"));
-        QCOMPARE(ask(sim, "QZ+RMTE=?"), QByteArray("QZ_RMTE=60,120\r\nOK\r\n"));
+        QCOMPARE(sim.ask("QZ+BAUD=?"), QByteArray("QZ_BAUD=4\r\nOK\r\n"));
+        QCOMPARE(sim.ask("QZ+BAUD=9"), QByteArray("QZ_BAUD=9\r\nOK\r\n"));
+        QCOMPARE(sim.ask("QZ+BAUD=?"), QByteArray("QZ_BAUD=9\r\nOK\r\n"));
+        QCOMPARE(sim.ask("QZ+RTU=?"), QByteArray("QZ_RTU=Modbus RTU 01\r\nOK\r\n"));
+        QCOMPARE(sim.ask("QZ+MADR1=?"), QByteArray("QZ_MADR1=01000\r\nOK\r\n"));
+        QCOMPARE(sim.ask("QZ+SDEV=?"), QByteArray("QZ_SDEV=002\r\nOK\r\n"));
+        QCOMPARE(sim.ask("QZ+RMTE=?"), QByteArray("QZ_RMTE=60,120\r\nOK\r\n"));
     }
 
     void listTextCarriesEveryLabelInGbk() {
         SimLink sim;
         DemoUnit demo(sim.unit);
         QVERIFY(sim.open());
-        const QByteArray reply = ask(sim, "QZ+LIST");
+        const QByteArray reply = sim.ask("QZ+LIST");
         QVERIFY(reply.startsWith("QZ_LIST"));
         QStringDecoder gbk("GBK");
         QVERIFY(gbk.isValid());
@@ -67,17 +58,17 @@ private slots:
         DemoUnit demo(sim.unit);
         QVERIFY(sim.open());
         // Inputs: 16 points in two bytes.
-        const QByteArray di = ask(sim, payload(0x82, "02"));
+        const QByteArray di = sim.ask(payload(0x82, "02"));
         QCOMPARE(di.left(7).toHex(' '), QByteArray("68 02 00 05 02 00 10"));
         QCOMPARE(SimUnit::crc16(di), std::uint16_t(0));
         // Output 1 switched off, then read back.
-        QCOMPARE(ask(sim, payload(0x86, "0f0000")), payload(0x06, "0f0000"));
-        QCOMPARE(ask(sim, payload(0x82, "01")), payload(0x02, "01000800"));
+        QCOMPARE(sim.ask(payload(0x86, "0f0000")), payload(0x06, "0f0000"));
+        QCOMPARE(sim.ask(payload(0x82, "01")), payload(0x02, "01000800"));
         // Output 2 pulses: the echo carries the seconds left.
-        QCOMPARE(ask(sim, payload(0x86, "0f0101")), payload(0x06, "0f010100000005"));
+        QCOMPARE(sim.ask(payload(0x86, "0f0101")), payload(0x06, "0f010100000005"));
         QCOMPARE(demo.doBits(), std::uint8_t(0x02));
         // Analog values: eight singles.
-        const QByteArray ai = ask(sim, payload(0x82, "03"));
+        const QByteArray ai = sim.ask(payload(0x82, "03"));
         QCOMPARE(ai.size(), 7 + 32 + 2);
         QCOMPARE(ai.mid(4, 3).toHex(), QByteArray("030008"));
     }
@@ -86,7 +77,7 @@ private slots:
         SimLink sim;
         DemoUnit demo(sim.unit);
         QVERIFY(sim.open());
-        const QByteArray reply = ask(sim, "#00\r");
+        const QByteArray reply = sim.ask("#00\r");
         QCOMPARE(reply.size(), 1 + 8 * 7 + 1);
         QCOMPARE(reply.at(0), '>');
         for (int k = 0; k < 8; ++k)

@@ -27,15 +27,6 @@ QByteArray writeRequest(std::uint8_t sub, std::uint8_t index, const QByteArray &
 class TestSimUnit : public QObject {
     Q_OBJECT
 
-    // Sends a request and returns the next packet (empty when none comes).
-    static QByteArray ask(SimLink &sim, const QByteArray &request, int waitMs = 1500) {
-        QSignalSpy packets(&sim.link, &SerialLink::packetReceived);
-        sim.link.write(request);
-        if (!packets.wait(waitMs))
-            return {};
-        return packets.at(0).at(0).toByteArray();
-    }
-
 private slots:
     void ownCrcMatchesTheVectors() {
         QCOMPARE(SimUnit::crc16("123456789"), std::uint16_t(0x4B37));
@@ -47,14 +38,13 @@ private slots:
         SimLink sim;
         QVERIFY(sim.open());
         // Absent: n = 0.
-        QCOMPARE(ask(sim, readRequest(6, 3)),
-                 SimUnit::frame(0x0A, QByteArray::fromHex("06030000")));
+        QCOMPARE(sim.ask(readRequest(6, 3)), SimUnit::frame(0x0A, QByteArray::fromHex("06030000")));
         QSignalSpy written(&sim.unit, &SimUnit::recordWritten);
         const QByteArray rec(104, '\x2A');
-        QCOMPARE(ask(sim, writeRequest(6, 3, rec)), SimUnit::recordReply(0x0B, 6, 3, rec));
+        QCOMPARE(sim.ask(writeRequest(6, 3, rec)), SimUnit::recordReply(0x0B, 6, 3, rec));
         QCOMPARE(written.count(), 1);
         QCOMPARE(sim.unit.record(6, 3), rec);
-        QCOMPARE(ask(sim, readRequest(6, 3)), SimUnit::recordReply(0x0A, 6, 3, rec));
+        QCOMPARE(sim.ask(readRequest(6, 3)), SimUnit::recordReply(0x0A, 6, 3, rec));
         QCOMPARE(sim.unit.requests().size(), 3);
     }
 
@@ -63,11 +53,11 @@ private slots:
         QVERIFY(sim.open());
         sim.unit.setRecord(2, 0, "abc");
         sim.unit.setFailure(SimUnit::Failure::Refuse, 2);
-        QCOMPARE(ask(sim, writeRequest(2, 1, "xyz")), SimUnit::recordReply(0x0B, 2, 1, {}));
+        QCOMPARE(sim.ask(writeRequest(2, 1, "xyz")), SimUnit::recordReply(0x0B, 2, 1, {}));
         QVERIFY(!sim.unit.hasRecord(2, 1));
-        QCOMPARE(ask(sim, readRequest(2, 0)), SimUnit::recordReply(0x0A, 2, 0, {}));
+        QCOMPARE(sim.ask(readRequest(2, 0)), SimUnit::recordReply(0x0A, 2, 0, {}));
         // The count is used up: back to normal.
-        QCOMPARE(ask(sim, readRequest(2, 0)), SimUnit::recordReply(0x0A, 2, 0, "abc"));
+        QCOMPARE(sim.ask(readRequest(2, 0)), SimUnit::recordReply(0x0A, 2, 0, "abc"));
     }
 
     void failureModes() {
@@ -77,10 +67,10 @@ private slots:
         const QByteArray good = SimUnit::recordReply(0x0A, 2, 0, "abc");
 
         sim.unit.setFailure(SimUnit::Failure::Silence, 1);
-        QCOMPARE(ask(sim, readRequest(2, 0), 700), QByteArray());
+        QCOMPARE(sim.ask(readRequest(2, 0), 700), QByteArray());
 
         sim.unit.setFailure(SimUnit::Failure::BadCheck, 1);
-        const QByteArray bad = ask(sim, readRequest(2, 0));
+        const QByteArray bad = sim.ask(readRequest(2, 0));
         QCOMPARE(bad.size(), good.size());
         QCOMPARE(bad.left(bad.size() - 1), good.left(good.size() - 1));
         QVERIFY(bad != good);
@@ -99,19 +89,19 @@ private slots:
     void textRepliesByTableAndRule() {
         SimLink sim;
         QVERIFY(sim.open());
-        QCOMPARE(ask(sim, "QZ+SETUP"), QByteArray("QZ_SETUP\r\nOK\r\n"));
+        QCOMPARE(sim.ask("QZ+SETUP"), QByteArray("QZ_SETUP\r\nOK\r\n"));
         sim.unit.setTextReply("QZ+APN=?", "QZ_APN=cmnet\r\nOK\r\n");
-        QCOMPARE(ask(sim, "QZ+APN=?"), QByteArray("QZ_APN=cmnet\r\nOK\r\n"));
+        QCOMPARE(sim.ask("QZ+APN=?"), QByteArray("QZ_APN=cmnet\r\nOK\r\n"));
         sim.unit.addTextRule([](const QByteArray &cmd) -> QByteArray {
             if (cmd.startsWith("QZ+ID="))
                 return "QZ_ID=" + cmd.mid(6) + "\r\nOK\r\n";
             return {};
         });
-        QCOMPARE(ask(sim, "QZ+ID=77"), QByteArray("QZ_ID=77\r\nOK\r\n"));
+        QCOMPARE(sim.ask("QZ+ID=77"), QByteArray("QZ_ID=77\r\nOK\r\n"));
         // Unknown commands get no answer.
-        QCOMPARE(ask(sim, "QZ+NOPE", 700), QByteArray());
+        QCOMPARE(sim.ask("QZ+NOPE", 700), QByteArray());
         sim.unit.removeTextReply("QZ+SETUP");
-        QCOMPARE(ask(sim, "QZ+SETUP", 700), QByteArray());
+        QCOMPARE(sim.ask("QZ+SETUP", 700), QByteArray());
         QCOMPARE(sim.unit.requests().last(), QByteArray("QZ+SETUP"));
     }
 

@@ -7,8 +7,7 @@
 // Records every message box shown while it lives and answers with a fixed result.
 class MsgRecorder {
 public:
-    explicit MsgRecorder(MsgResult answer = MsgResult::Ok)
-    {
+    explicit MsgRecorder(MsgResult answer = MsgResult::Ok) {
         m_previous = setMessageHandler([this, answer](const MsgRequest &r) {
             shown.append(r);
             return answer;

@@ -4,6 +4,7 @@
 #include "simunit.h"
 
 #include <QObject>
+#include <QSignalSpy>
 
 // A simulated unit on a pseudo-terminal and the tool's serial link opened on its slave
 // side, at the tool's fixed 9600 baud.
@@ -16,5 +17,14 @@ struct SimLink {
             return false;
         link.setCommPort(unit.slavePath(), QStringLiteral("9600bps"));
         return link.open();
+    }
+
+    // Sends a request and returns the next packet (empty when none comes).
+    QByteArray ask(const QByteArray &request, int waitMs = 1500) {
+        QSignalSpy packets(&link, &SerialLink::packetReceived);
+        link.write(request);
+        if (!packets.wait(waitMs))
+            return {};
+        return packets.at(0).at(0).toByteArray();
     }
 };

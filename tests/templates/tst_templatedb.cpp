@@ -1,5 +1,6 @@
 #include "msgrecorder.h"
 #include "protocol/devrecord.h"
+#include "templatefile.h"
 #include "templates/templatedb.h"
 
 #include <QDir>
@@ -15,48 +16,6 @@ namespace {
 using R = DevRecord;
 
 const QString kConnectMsg = QStringLiteral("连接数据库[基本信息库]失败！");
-
-// Runs the shipped schema (and then any further statements with their bound values)
-// on a fresh SQLite file, through a connection of its own.
-struct Statement {
-    QString sql;
-    QVariantList values;
-};
-
-bool makeDb(const QString &path, const QList<Statement> &rows = {}) {
-    QFile f(QStringLiteral(OVRA_SOURCE_DIR "/src/templates/schema.sql"));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    QString text;
-    for (const QString &line : QString::fromUtf8(f.readAll()).split('\n'))
-        text += line.left(line.indexOf("--") < 0 ? line.size() : line.indexOf("--")) + '\n';
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "maker");
-        db.setDatabaseName(path);
-        ok = db.open();
-        QList<Statement> all;
-        for (const QString &s : text.split(';'))
-            if (!s.trimmed().isEmpty())
-                all << Statement{s, {}};
-        all << rows;
-        for (const Statement &s : all) {
-            if (!ok)
-                break;
-            QSqlQuery q(db);
-            ok = q.prepare(s.sql);
-            for (const QVariant &v : s.values)
-                q.addBindValue(v);
-            ok = ok && q.exec();
-            if (!ok)
-                qWarning() << q.lastError().text() << s.sql;
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("maker");
-    return ok;
-}
 
 Statement model(int sn, const QVariant &name) {
     return {"insert into devName (devSn, devName) values (?, ?)", {sn, name}};
@@ -108,13 +67,13 @@ class TestTemplateDb : public QObject {
 
     // A program folder whose template holds the given rows, opened.
     bool openWith(const QTemporaryDir &dir, TemplateDb &db, const QList<Statement> &rows) {
-        return makeDb(srcPath(dir), rows) && db.InitDataBase(dir.path()) == 1;
+        return makeTemplateFile(srcPath(dir), rows) && db.InitDataBase(dir.path()) == 1;
     }
 
 private slots:
     void firstStartMakesWorkingCopy() {
         QTemporaryDir dir;
-        QVERIFY(makeDb(srcPath(dir), {model(2, "ModelB"), model(1, "ModelA")}));
+        QVERIFY(makeTemplateFile(srcPath(dir), {model(2, "ModelB"), model(1, "ModelA")}));
         const QByteArray shipped = fileBytes(srcPath(dir));
         MsgRecorder msgs;
         TemplateDb db;
@@ -137,7 +96,7 @@ private slots:
 
     void workingCopyOfReadOnlyTemplateIsWritable() {
         QTemporaryDir dir;
-        QVERIFY(makeDb(srcPath(dir)));
+        QVERIFY(makeTemplateFile(srcPath(dir)));
         QVERIFY(QFile::setPermissions(srcPath(dir), QFile::ReadOwner | QFile::ReadGroup));
         TemplateDb db;
         QCOMPARE(db.InitDataBase(dir.path()), 1);
@@ -147,7 +106,7 @@ private slots:
 
     void secondStartKeepsModifiedWorkingCopy() {
         QTemporaryDir dir;
-        QVERIFY(makeDb(srcPath(dir), {model(1, "ModelA")}));
+        QVERIFY(makeTemplateFile(srcPath(dir), {model(1, "ModelA")}));
         {
             TemplateDb db;
             QCOMPARE(db.InitDataBase(dir.path()), 1);
@@ -187,7 +146,7 @@ private slots:
 
     void missingTemplateWithWorkingCopyOpens() {
         QTemporaryDir dir;
-        QVERIFY(makeDb(mainPath(dir), {model(1, "OnlyHere")}));
+        QVERIFY(makeTemplateFile(mainPath(dir), {model(1, "OnlyHere")}));
         MsgRecorder msgs;
         TemplateDb db;
         QCOMPARE(db.InitDataBase(dir.path()), 1);
@@ -206,7 +165,7 @@ private slots:
     void damagedWorkingCopyIsReported() {
         QFETCH(QByteArray, content);
         QTemporaryDir dir;
-        QVERIFY(makeDb(srcPath(dir), {model(1, "ModelA")}));
+        QVERIFY(makeTemplateFile(srcPath(dir), {model(1, "ModelA")}));
         writeFile(mainPath(dir), content);
         MsgRecorder msgs;
         TemplateDb db;
@@ -240,7 +199,7 @@ private slots:
         QTemporaryDir base;
         const QString program = base.filePath("带 空格 #1?x%20");
         QVERIFY(QDir().mkpath(program));
-        QVERIFY(makeDb(program + "/src/src.mdb", {model(1, "ModelA")}));
+        QVERIFY(makeTemplateFile(program + "/src/src.mdb", {model(1, "ModelA")}));
         MsgRecorder msgs;
         TemplateDb db;
         QCOMPARE(db.InitDataBase(program), 1);

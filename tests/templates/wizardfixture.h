@@ -7,58 +7,14 @@
 #include "common/tables.h"
 #include "templates/templatedb.h"
 #include "templates/wizardmodel.h"
+#include "templatefile.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariantMap>
 
 #include <memory>
-
-struct Statement {
-    QString sql;
-    QVariantList values;
-};
-
-// The shipped schema on a fresh SQLite file, then the statements with their values.
-inline bool makeTemplateFile(const QString &path, const QList<Statement> &rows) {
-    QFile f(QStringLiteral(OVRA_SOURCE_DIR "/src/templates/schema.sql"));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    QString text;
-    for (const QString &line : QString::fromUtf8(f.readAll()).split('\n'))
-        text += line.left(line.indexOf("--") < 0 ? line.size() : line.indexOf("--")) + '\n';
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "wizardmaker");
-        db.setDatabaseName(path);
-        ok = db.open();
-        QList<Statement> all;
-        for (const QString &s : text.split(';'))
-            if (!s.trimmed().isEmpty())
-                all << Statement{s, {}};
-        all << rows;
-        for (const Statement &s : all) {
-            if (!ok)
-                break;
-            QSqlQuery q(db);
-            ok = q.prepare(s.sql);
-            for (const QVariant &v : s.values)
-                q.addBindValue(v);
-            ok = ok && q.exec();
-            if (!ok)
-                qWarning() << q.lastError().text() << s.sql;
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("wizardmaker");
-    return ok;
-}
 
 inline Statement modelRow(int sn, const QString &name) {
     return {"insert into devName (devSn, devName) values (?, ?)", {sn, name}};

@@ -102,6 +102,19 @@ const QStringList &netModeCodes() {
     return t;
 }
 
+// The unit's words for the codes of three settings, in replies and the information text.
+QString rtuText(const QString &code) {
+    return code == "00" ? QStringLiteral("OFF") : "Modbus RTU " + code;
+}
+
+QString smsText(const QString &code) {
+    return code == "1" ? "YES" : code == "2" ? "ALM&CTL" : "OFF";
+}
+
+QString parityText(const QString &code) {
+    return code == "1" ? "EVEN" : code == "2" ? "ODD" : "NONE";
+}
+
 QString listItem(const QStringList &items, const QString &oneBased) {
     const int i = oneBased.toInt() - 1;
     return i >= 0 && i < items.size() ? items.at(i) : items.first();
@@ -359,10 +372,7 @@ QByteArray DemoUnit::gbk(const QString &text) {
 
 QByteArray DemoUnit::listText() const {
     const QString sep = QStringLiteral("\r\n    "); // six characters before a label
-    const QString rtu = m_settings.value("RTU");
     const QString rmte = m_settings.value("RMTE");
-    const QString smso = m_settings.value("SMSO");
-    const QString chck = m_settings.value("CHCK");
     QString mode = rmte.section(',', 0, 0).toInt() >= 10 ? QStringLiteral("ON ") + rmte
                                                          : QStringLiteral("OFF");
     mode = mode.leftJustified(10, ' ', true);
@@ -374,7 +384,7 @@ QByteArray DemoUnit::listText() const {
     t += "DTU工作状态报告:在线\r\n";
     t += "串口波特率:" + listItem(baudTexts(), m_settings.value("BAUD")) + sep;
     t += "串口数据位:" + m_settings.value("DABT") + "\r\n";
-    t += "串口效验位:" + QString(chck == "1" ? "EVEN" : chck == "2" ? "ODD" : "NONE") + "\r\n";
+    t += "串口效验位:" + parityText(m_settings.value("CHCK")) + "\r\n";
     t += "串口停止位:" + m_settings.value("STOP") + "\r\n";
     t += "主服务器:" + m_settings.value("DNS") + sep + "备用服务器:\r\n";
     t += "主端口:" + m_settings.value("PORT") + "\r\n";
@@ -386,8 +396,8 @@ QByteArray DemoUnit::listText() const {
     t += "接入点名称:" + m_settings.value("APN") + "\r\n";
     t += "用户名:" + m_settings.value("UN") + "\r\n";
     t += "密码:" + m_settings.value("UP") + "\r\n";
-    t += "短信功能:" + QString(smso == "1" ? "YES" : smso == "2" ? "ALM&CTL" : "OFF") + "\r\n";
-    t += "Ovra模式:" + (rtu == "00" ? QStringLiteral("OFF") : "Modbus RTU " + rtu) + "\r\n";
+    t += "短信功能:" + smsText(m_settings.value("SMSO")) + "\r\n";
+    t += "Ovra模式:" + rtuText(m_settings.value("RTU")) + "\r\n";
     t += "开入地址  :" + m_settings.value("MADR0") + "\r\n";
     t += "模拟入地址:" + m_settings.value("MADR1") + "\r\n";
     t += "开出地址  :" + m_settings.value("MADR2") + "\r\n";
@@ -404,15 +414,15 @@ QByteArray DemoUnit::settingReply(const QString &name) const {
     const QString v = m_settings.value(name);
     QString value = v;
     if (name == "RTU")
-        value = v == "00" ? QStringLiteral("OFF") : "Modbus RTU " + v;
+        value = rtuText(v);
     else if (name.startsWith("MADR"))
         value = v.rightJustified(5, '0');
     else if (name == "SDEV")
         value = v.rightJustified(3, '0');
     else if (name == "SMSO")
-        value = v == "1" ? "YES" : v == "2" ? "ALM&CTL" : "OFF";
+        value = smsText(v);
     else if (name == "CHCK")
-        value = v == "1" ? "EVEN" : v == "2" ? "ODD" : "NONE";
+        value = parityText(v);
     return gbk("QZ_" + name + "=" + value) + kOk;
 }
 
