@@ -20,10 +20,7 @@ ConnectParts InstallConnectDialog(MainWindow &w, DispatchHooks &hooks,
     ctx.state = &w.linkState();
     ctx.timer8 = w.timer(8);
     ctx.setCaption = [&w](const QString &caption) { w.setWindowTitle(caption); };
-    ctx.setMainPagesEnabled = [&w](bool enabled) {
-        w.devicePage()->setEnabled(enabled);
-        w.tabStrip()->setEnabled(enabled);
-    };
+    ctx.setMainPagesEnabled = [&w](bool enabled) { w.setMainPagesEnabled(enabled); };
     ctx.readAcqSet = std::move(readAcqSet);
     ctx.showMainWindow = [&w](bool focus) {
         w.show();

@@ -211,10 +211,7 @@ void wireChannelPages(Tool &tool) {
     ChannelTransfer &t = tool.channels();
     t.moduleType = [&tool] { return tool.replies().moduleType(); };
     t.notice = [&w](const QString &text) { w.showNotice(text); };
-    t.enablePages = [&w] {
-        w.devicePage()->setEnabled(true);
-        w.tabStrip()->setEnabled(true);
-    };
+    t.enablePages = [&w] { w.setMainPagesEnabled(true); };
     ReplyHooks &hooks = tool.replies().hooks;
     hooks.chParamReply = [&t](ChannelKind k, const RecordReply &r) { t.chParamReply(k, r); };
     hooks.chParamAck = [&t](ChannelKind k, const RecordReply &r) { t.chParamAck(k, r); };

@@ -485,6 +485,11 @@ void MainWindow::applyLayout() {
     m_phonePage->raise();
 }
 
+void MainWindow::setMainPagesEnabled(bool enabled) {
+    m_devicePage->setEnabled(enabled);
+    m_tabStrip->setEnabled(enabled);
+}
+
 void MainWindow::showNotice(const QString &text) {
     statusBar()->showMessage(text, kNoticeMs);
 }

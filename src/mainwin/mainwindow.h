@@ -125,6 +125,9 @@ public:
     void applyEdition(const QString &edition);
     // Shows a short notice in the status bar without stopping the user.
     void showNotice(const QString &text);
+    // Enables or disables the device page Frame1 and the tab strip TabStrip1 together,
+    // as the read-all sequence does.
+    void setMainPagesEnabled(bool enabled);
 
     static QString designCaption() { return QStringLiteral("Ovra 参数设置V1.3"); }
 

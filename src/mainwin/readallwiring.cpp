@@ -34,10 +34,7 @@ void WireReadAll(Tool &tool) {
     all->getUserDevName = [db](int devCode) { return db->GetUserDevName(devCode); };
 
     ReadAllHooks &h = all->hooks;
-    h.enablePages = [&w] {
-        w.devicePage()->setEnabled(true);
-        w.tabStrip()->setEnabled(true);
-    };
+    h.enablePages = [&w] { w.setMainPagesEnabled(true); };
     h.applyModuleType = [&w](int type) {
         w.ioTestPage()->setEnabled(type == kDigitalModule);
         w.calibPage()->setEnabled(type == kAnalogModule);

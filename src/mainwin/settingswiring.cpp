@@ -19,12 +19,9 @@ void ConnectSettingsPage(MainWindow &window) {
     QObject::connect(window.timer(11), &QTimer::timeout, page, &SettingsPage::timer11Tick);
     QObject::connect(window.menus().mnuQZ_LIST, &QAction::triggered, commands,
                      &SettingsCommands::requestInfoText);
-    DevicePage *frame1 = window.devicePage();
-    TabStrip *tabStrip = window.tabStrip();
-    QObject::connect(commands, &SettingsCommands::infoTextParsed, frame1, [frame1, tabStrip] {
-        frame1->setEnabled(true);
-        tabStrip->setEnabled(true);
-    });
+    MainWindow *w = &window;
+    QObject::connect(commands, &SettingsCommands::infoTextParsed, w,
+                     [w] { w->setMainPagesEnabled(true); });
 }
 
 void InstallSettingsReplyHooks(SettingsCommands &commands, DispatchHooks &hooks) {
