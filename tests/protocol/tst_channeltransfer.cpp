@@ -1,3 +1,4 @@
+#include "receivepathrig.h"
 #include "protocol/channeltransfer.h"
 
 #include "link/linkstate.h"
@@ -42,16 +43,7 @@ void fillDiRows(GridModel &g, int n) {
 // The transfer on the tool's receive path against a simulated unit. Events of both sides
 // are logged in order: "req <sub> <index>" when the unit gets a request, "rep <index>"
 // and "ack <index>" when the tool handles an answer.
-struct Rig {
-    SimLink sim;
-    LinkState state;
-    Tables tables;
-    AcqSettingsModel acq;
-    DigitalLabels labels;
-    QTimer timer1, timer4, timer7, timer13;
-    Dispatcher dispatcher{&state};
-    ReplyHandler handler{&tables, &labels, &timer7, &timer13};
-    RecordRequests req{FrameTransport::forLink(&sim.link), &state, &tables, &acq, &timer1, &timer4};
+struct Rig : ReceivePathRig {
     ChannelTransfer transfer{&req, &tables, &state};
     QStringList events;
     QStringList notices;
@@ -59,11 +51,6 @@ struct Rig {
     int chainEnded = 0;
 
     Rig() {
-        QObject::connect(&sim.link, &SerialLink::packetReceived, &dispatcher,
-                         &Dispatcher::DispatchReceived);
-        dispatcher.hooks().frame = [this](const QByteArray &f, int len) {
-            handler.ReadBack_data_proc(f, len);
-        };
         handler.hooks.chParamReply = [this](ChannelKind k, const RecordReply &r) {
             events << QStringLiteral("rep %1 %2").arg(kSub[k]).arg(r.index);
             transfer.chParamReply(k, r);

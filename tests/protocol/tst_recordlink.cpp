@@ -1,3 +1,4 @@
+#include "receivepathrig.h"
 #include "link/linkstate.h"
 #include "protocol/acqsettings.h"
 #include "protocol/channelcodec.h"
@@ -19,24 +20,10 @@ QByteArray hex(const char *h) {
 }
 
 // The tool's receive path on a simulated unit: link, dispatcher, reply handler, senders.
-struct Rig {
-    SimLink sim;
-    LinkState state;
-    Tables tables;
-    AcqSettingsModel acq;
-    DigitalLabels labels;
-    QTimer timer1, timer4, timer7, timer13;
-    Dispatcher dispatcher{&state};
-    ReplyHandler handler{&tables, &labels, &timer7, &timer13};
-    RecordRequests req{FrameTransport::forLink(&sim.link), &state, &tables, &acq, &timer1, &timer4};
+struct Rig : ReceivePathRig {
     QList<RecordReply> acks;
 
     Rig() {
-        QObject::connect(&sim.link, &SerialLink::packetReceived, &dispatcher,
-                         &Dispatcher::DispatchReceived);
-        dispatcher.hooks().frame = [this](const QByteArray &f, int len) {
-            handler.ReadBack_data_proc(f, len);
-        };
         handler.hooks.chParamReply = [this](ChannelKind k, const RecordReply &r) {
             if (r.n == ChannelCodec::kRecordLength[k] && !r.tooLong())
                 Grid1x_Update(*tables.channel[k], k, r.index + 1, r.data);
