@@ -66,6 +66,16 @@ QLabel *label(QWidget *parent, const QString &text, int left, int top, int width
     return l;
 }
 
+// One row of steps 2 and 3: caption, control with its tip, help text in its column;
+// top moves on by step.
+void captionedRow(QWidget *p, int &top, int step, const char *caption, QWidget *control,
+                  const QString &tip, const QString &help) {
+    label(p, QString::fromUtf8(caption), kCaptionLeft, top, kCaptionWidth);
+    control->setToolTip(tip);
+    label(p, help, kHelpLeft, top, kHelpWidth, 560)->setFont(formFont(9));
+    top += step;
+}
+
 // Help lines in one column, one line each; a line wider than the column wraps onto a
 // second line instead of being cut at the page's edge.
 int helpLines(QWidget *parent, const QStringList &lines, int left, int top, int width,
@@ -249,10 +259,7 @@ void WizardDialog::buildStep1(QGroupBox *p) {
 void WizardDialog::buildStep2(QGroupBox *p) {
     int top = kFirstRow;
     auto row = [&](const char *caption, QWidget *control, const QString &tip, const QString &help) {
-        label(p, QString::fromUtf8(caption), kCaptionLeft, top, kCaptionWidth);
-        control->setToolTip(tip);
-        label(p, help, kHelpLeft, top, kHelpWidth, 560)->setFont(formFont(9));
-        top += kRowStep + 100;
+        captionedRow(p, top, kRowStep + 100, caption, control, tip, help);
     };
     row("起始位置：", edit(p, W::TextValStart, "TextValStart", kControlLeft, top, 1200),
         QStringLiteral("采集值在数据流中的起始位置，范围,1-255"),
@@ -295,10 +302,7 @@ void WizardDialog::buildStep2(QGroupBox *p) {
 void WizardDialog::buildStep3(QGroupBox *p) {
     int top = kFirstRow;
     auto row = [&](const char *caption, QWidget *control, const QString &tip, const QString &help) {
-        label(p, QString::fromUtf8(caption), kCaptionLeft, top, kCaptionWidth);
-        control->setToolTip(tip);
-        label(p, help, kHelpLeft, top, kHelpWidth, 560)->setFont(formFont(9));
-        top += kRowStep + 200;
+        captionedRow(p, top, kRowStep + 200, caption, control, tip, help);
     };
     row("校验方式：", combo(p, W::ComboCheck, "ComboCheck", kControlLeft, top, 2700),
         QStringLiteral("数据中采用的校验方式"),
