@@ -28,6 +28,25 @@ const QByteArray kSetup("QZ+SETUP");
 const QByteArray kAcqRead = QByteArray::fromHex("688A0002070032DC");
 const QString kCaptionHead = QStringLiteral("Ovra 参数设置V1.0 [");
 
+// A precise timer that stamps when it fires. A request due after the same interval,
+// started at the same moment, is compared with it: the lateness of a loaded machine
+// then counts for both, and a margin of a few tens of milliseconds tells 100 ms from
+// 220 ms.
+struct Reference {
+    QTimer timer;
+    qint64 firedAt = -1;
+    Reference() {
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+    }
+    void start(const QElapsedTimer &clock, int ms) {
+        QObject::connect(&timer, &QTimer::timeout, &timer,
+                         [this, &clock] { firedAt = clock.elapsed(); });
+        timer.start(ms);
+    }
+};
+constexpr int kAfterReferenceMs = 60; // the request may follow its reference by this much
+
 // The whole tool with a simulated unit on a pseudo-terminal; every byte the unit
 // receives is stamped with the time since the rig was made.
 struct Rig {
@@ -39,7 +58,8 @@ struct Rig {
     QElapsedTimer clock;
     QList<qint64> setupTimes; // arrival of each "QZ+SETUP"
     QList<qint64> acqReadTimes;
-    QList<qint64> packetTimes; // packets handed to the dispatcher
+    QList<qint64> packetTimes;  // packets handed to the dispatcher
+    Reference afterFirstPacket; // 100 ms from the first packet's dispatch
 
     Rig() {
         clock.start();
@@ -50,8 +70,12 @@ struct Rig {
             if (chunk.contains(kAcqRead))
                 acqReadTimes << t;
         });
-        QObject::connect(&w.link(), &SerialLink::packetReceived, &unit,
-                         [this] { packetTimes << clock.elapsed(); });
+        // Connected after the tool's own receiver: runs once the packet is dispatched.
+        QObject::connect(&w.link(), &SerialLink::packetReceived, &unit, [this] {
+            packetTimes << clock.elapsed();
+            if (packetTimes.size() == 1)
+                afterFirstPacket.start(clock, 100);
+        });
     }
     ~Rig() { w.link().close(); }
 
@@ -135,6 +159,8 @@ private slots:
 
         const qint64 t0 = rig.clock.elapsed();
         QTest::mouseClick(d->command1(0), Qt::LeftButton);
+        Reference first;
+        first.start(rig.clock, 300);
         QVERIFY(rig.w.link().isOpen());
         QCOMPARE(rig.w.windowTitle(),
                  kCaptionHead + rig.unit.slavePath() + ",9600bps][正在初始化...]");
@@ -148,6 +174,11 @@ private slots:
 
         QTest::qWait(9800);
         QCOMPARE(rig.setupTimes.size(), 10);
+        // The first one 300 ms after the press, measured against a 300 ms timer.
+        QVERIFY2(rig.setupTimes.first() - t0 >= 300 - 20 &&
+                     rig.setupTimes.first() - first.firedAt <= kAfterReferenceMs,
+                 qPrintable(times(rig.setupTimes) +
+                            QString(" from %1, reference %2").arg(t0).arg(first.firedAt)));
         for (int k = 0; k < rig.setupTimes.size(); ++k) {
             const qint64 at = rig.setupTimes.at(k) - t0;
             QVERIFY2(near(at, 300 + 1000 * k),
@@ -173,8 +204,13 @@ private slots:
         QCOMPARE(rig.unit.requests().mid(0, 2), (QList<QByteArray>{kSetup, kAcqRead}));
         QCOMPARE(rig.packetTimes.size(), 1);
         const qint64 afterAnswer = rig.acqReadTimes.first() - rig.packetTimes.first();
-        QVERIFY2(afterAnswer >= 100 - 20 && afterAnswer <= 100 + kToleranceMs,
-                 qPrintable(QString::number(afterAnswer)));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.afterFirstPacket.firedAt >= 0, kWaitMs);
+        const qint64 afterReference = rig.acqReadTimes.first() - rig.afterFirstPacket.firedAt;
+        QVERIFY2(afterAnswer >= 100 - 20 && afterAnswer <= 100 + kToleranceMs &&
+                     afterReference <= kAfterReferenceMs,
+                 qPrintable(QString("%1 after the answer, %2 after its 100 ms reference")
+                                .arg(afterAnswer)
+                                .arg(afterReference)));
         QVERIFY(rig.state.progressPos() >= 1);
         QVERIFY(!rig.w.timer(8)->isActive());
         // No set-up command follows the answer.

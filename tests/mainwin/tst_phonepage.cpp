@@ -320,10 +320,16 @@ private slots:
             QCOMPARE(d->check1(i)->text(), QStringLiteral("号码 %1").arg(i + 1));
             QVERIFY(!d->check1(i)->isChecked());
         }
+        // Boxes the user ticks meanwhile, with an entry to come and without, stay ticked.
+        d->check1(0)->click();
+        d->check1(5)->click();
         r.setPhones(3); // a phone-table reply brings rows
         QTRY_VERIFY_WITH_TIMEOUT(r.filled(), 1000);
         QCOMPARE(d->check1(1)->text(), PickerRig::number(2));
         QVERIFY(d->check1(1)->isChecked());
+        QVERIFY(d->check1(0)->isChecked());
+        QVERIFY(d->check1(5)->isChecked());
+        QVERIFY(!d->check1(2)->isChecked());
         QCOMPARE(d->check1(3)->text(), QStringLiteral("号码 4")); // no entry: design caption
     }
 

@@ -252,6 +252,32 @@ private slots:
         QCOMPARE(rig.tables.channel[KindAO]->rows(), 2);
     }
 
+    // In the read-all sequence the end of a list starts the next kind with the progress
+    // at its first channel and the kind's table limit as the total.
+    void handOverStartsTheNextKindAtItsFirstChannel_data() {
+        QTest::addColumn<int>("ended");
+        QTest::addColumn<int>("next");
+        QTest::addColumn<int>("total");
+        QTest::newRow("DI to DO") << int(KindDI) << int(KindDO) << 256;
+        QTest::newRow("DO to AI") << int(KindDO) << int(KindAI) << 64;
+        QTest::newRow("AI to AO") << int(KindAI) << int(KindAO) << 64;
+    }
+    void handOverStartsTheNextKindAtItsFirstChannel() {
+        QFETCH(int, ended);
+        QFETCH(int, next);
+        QFETCH(int, total);
+        Direct d;
+        d.state.setReadAllMode(1);
+        d.state.setProgressTotal(3);
+        QVERIFY(d.transfer.startRead(ChannelKind(ended)));
+        d.answer(ChannelKind(ended), 0, 0);
+        QVERIFY(d.transfer.reading(ChannelKind(next)));
+        QCOMPARE(d.lastChannel(), 1);
+        QCOMPARE(d.state.progressPos(), 1);
+        QCOMPARE(d.state.progressTotal(), total);
+        QCOMPARE(d.state.progressText(), ChannelCodec::kindName(ChannelKind(next)));
+    }
+
     void endOfListHandsOverOnlyWhileReading() {
         Direct d;
         d.state.setReadAllMode(1);
@@ -354,6 +380,25 @@ private slots:
         }
         QVERIFY(rig.notices.isEmpty());
         QVERIFY(!rig.transfer.timer(KindDI)->isActive());
+    }
+
+    // Each row sent restarts the time-out: a table whose write takes longer than one
+    // time-out in all is written to the end while every row is acknowledged in time.
+    void writeLongerThanOneTimeOutGoesOnWhileRowsAreAcknowledged() {
+        Rig rig;
+        QVERIFY(rig.sim.open());
+        constexpr int kTimeoutMs = 1000;
+        constexpr int kRows = 6; // each row takes the 300 ms quiet time at least
+        rig.transfer.setTimeoutMs(kTimeoutMs);
+        fillDiRows(*rig.tables.channel[KindDI], kRows);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(rig.transfer.startWrite(KindDI));
+        QVERIFY(rig.waitIdle(KindDI, 15000));
+        QVERIFY2(clock.elapsed() > kTimeoutMs, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(rig.requestsOf(KindDI).size(), kRows);
+        QCOMPARE(rig.events.count(), 2 * kRows);
+        QVERIFY2(rig.notices.isEmpty(), qPrintable(rig.notices.join('\n')));
     }
 
     void refusalEndsTheWriteAtOnceAndIsShown() {

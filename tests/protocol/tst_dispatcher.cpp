@@ -177,6 +177,8 @@ private slots:
             << ">" + dconFields(third).toLatin1() + "\r" + f << all.mid(0, 2);
         // Exactly 56 characters behind ">" are enough; fields past row 8 are not read.
         QTest::newRow("just long enough") << ">" + dconFields(eight).toLatin1() << all;
+        // One character fewer is no DCON reply: the packet goes to the scan.
+        QTest::newRow("one short") << ">" + dconFields(eight).toLatin1().left(55) << QStringList{};
         QTest::newRow("ninth field unsigned")
             << ">" + dconFields(eight).toLatin1() + "X000000" << all;
         QTest::newRow("too short goes to the scan")

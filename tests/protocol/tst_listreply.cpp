@@ -70,6 +70,50 @@ private slots:
         QCOMPARE(fields.text(textDtuSet(10)), QStringLiteral("PUB-1"));
     }
 
+    // A value that ends before a label stops six characters short of it, whatever those
+    // characters are: here no line end lies between the value and the label.
+    void valueEndsSixCharactersBeforeItsLabel_data() {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value"); // int: list index, string: text
+        QTest::newRow("server") << "主服务器:data.example.net------备用服务器:backup\r\n"
+                                << textNet(0) << QVariant("data.example.net");
+        QTest::newRow("baud") << "串口波特率:19200------串口数据位:9\r\n"
+                              << comboCom(0) << QVariant(5);
+    }
+    void valueEndsSixCharactersBeforeItsLabel() {
+        QFETCH(QString, body);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        MapFields fields;
+        QVERIFY(ParseListReply(QStringLiteral("QZ_LIST\r\n") + body, fields));
+        if (value.typeId() == QMetaType::Int)
+            QCOMPARE(fields.currentIndex(field), value.toInt());
+        else
+            QCOMPARE(fields.text(field), value.toString());
+    }
+
+    // The SIM number keeps the characters with codes 33 to 127, not only digits.
+    void simNumberKeepsPrintableAscii_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("blanks and CJK dropped") << "8986 04 卡号"
+                                                << "898604";
+        QTest::newRow("letters and signs kept") << "+86-139ab!~"
+                                                << "+86-139ab!~";
+        QTest::newRow("tab dropped, DEL kept") << "12\t34\x7f"
+                                               << "1234\x7f";
+    }
+    void simNumberKeepsPrintableAscii() {
+        QFETCH(QString, value);
+        QFETCH(QString, kept);
+        MapFields fields;
+        const QString text =
+            QStringLiteral("QZ_LIST\r\nSIM卡号:") + value + kGap + "云用户名:cloud\r\n";
+        QVERIFY(ParseListReply(Gbk::decode(Gbk::encode(text)), fields));
+        QCOMPARE(fields.text(textDtuSet(0)), kept);
+    }
+
     void alternateLabels() {
         MapFields fields;
         const QString text =

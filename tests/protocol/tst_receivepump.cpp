@@ -6,6 +6,7 @@
 #include "protocol/frames.h"
 #include "simlink.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -55,6 +56,39 @@ private slots:
         QVERIFY(rig.settle(1));
         QCOMPARE(rig.packets, 1);
         QCOMPARE(rig.frames, (QList<QByteArray>{a, b}));
+    }
+
+    // A packet ends 300 ms after the last byte, not sooner; a pause well short of that
+    // keeps one packet, one well beyond it (but short of half a second) makes two. Only
+    // lower bounds on the time: a loaded machine makes packets late, never early.
+    void packetEndsAfterTheQuietTime_data() {
+        QTest::addColumn<int>("pauseMs");
+        QTest::addColumn<int>("packets");
+        QTest::newRow("200 ms pause: one packet") << 200 << 1;
+        QTest::newRow("420 ms pause: two packets") << 420 << 2;
+    }
+    void packetEndsAfterTheQuietTime() {
+        QFETCH(int, pauseMs);
+        QFETCH(int, packets);
+        constexpr int kEarlyMs = 10; // timer and clock rounding
+        Rig rig;
+        QVERIFY(rig.sim.open());
+        QElapsedTimer clock;
+        QList<qint64> at;
+        QObject::connect(&rig.sim.link, &SerialLink::packetReceived, &rig.sim.unit,
+                         [&] { at << clock.elapsed(); });
+        const QByteArray a = readReply(2, 0, QByteArray(20, '\x07'));
+        clock.start();
+        rig.sim.unit.sendSplit(a, 9, pauseMs); // the second part leaves pauseMs or later
+        QVERIFY(rig.settle(packets));
+        QCOMPARE(rig.packets, packets);
+        const qint64 lastByte = packets == 1 ? pauseMs : 0;
+        QVERIFY2(at[0] >= lastByte + SerialLink::kPacketQuietMs - kEarlyMs,
+                 qPrintable(QString::number(at[0])));
+        if (packets == 2)
+            QVERIFY2(at[1] >= pauseMs + SerialLink::kPacketQuietMs - kEarlyMs,
+                     qPrintable(QString::number(at[1])));
+        QCOMPARE(rig.frames.size(), packets == 1 ? 1 : 0);
     }
 
     void framePausedInTheMiddleIsDropped() {

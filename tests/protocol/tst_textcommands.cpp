@@ -584,6 +584,27 @@ private slots:
         QCOMPARE(page.fields.currentIndex(comboRtuSet()), before.currentIndex(comboRtuSet()));
     }
 
+    // List choice (BAUD, SRCD): a number within the list picks item number - 1, made whole
+    // by rounding, halves to the even neighbour; not cut to its whole part.
+    void listChoiceRoundsTheNumber_data() {
+        QTest::addColumn<QString>("packet");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("index");
+        QTest::newRow("baud 1.6") << reply("BAUD:1.6") << comboCom(0) << 1;
+        QTest::newRow("baud 2.5, half to even") << reply("BAUD:2.5") << comboCom(0) << 2;
+        QTest::newRow("srcd 3.7") << reply("SRCD:3.7") << comboNet(2) << 3;
+        QTest::newRow("srcd 1.5, half to even") << reply("SRCD:1.5") << comboNet(2) << 0;
+    }
+    void listChoiceRoundsTheNumber() {
+        QFETCH(QString, packet);
+        QFETCH(QString, list);
+        QFETCH(int, index);
+        MapFields fields;
+        SettingsCommands commands(fields);
+        QVERIFY(commands.decodeSettingReply(packet));
+        QCOMPARE(fields.currentIndex(list), index);
+    }
+
     void netModeCodes_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("index");
