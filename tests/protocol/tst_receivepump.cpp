@@ -70,6 +70,7 @@ private slots:
     void packetEndsAfterTheQuietTime() {
         QFETCH(int, pauseMs);
         QFETCH(int, packets);
+        constexpr int kQuietMs = 300;
         constexpr int kEarlyMs = 10; // timer and clock rounding
         Rig rig;
         QVERIFY(rig.sim.open());
@@ -83,11 +84,9 @@ private slots:
         QVERIFY(rig.settle(packets));
         QCOMPARE(rig.packets, packets);
         const qint64 lastByte = packets == 1 ? pauseMs : 0;
-        QVERIFY2(at[0] >= lastByte + SerialLink::kPacketQuietMs - kEarlyMs,
-                 qPrintable(QString::number(at[0])));
+        QVERIFY2(at[0] >= lastByte + kQuietMs - kEarlyMs, qPrintable(QString::number(at[0])));
         if (packets == 2)
-            QVERIFY2(at[1] >= pauseMs + SerialLink::kPacketQuietMs - kEarlyMs,
-                     qPrintable(QString::number(at[1])));
+            QVERIFY2(at[1] >= pauseMs + kQuietMs - kEarlyMs, qPrintable(QString::number(at[1])));
         QCOMPARE(rig.frames.size(), packets == 1 ? 1 : 0);
     }
 
