@@ -81,8 +81,9 @@ private slots:
         const QByteArray a = readReply(2, 0, QByteArray(20, '\x07'));
         clock.start();
         rig.sim.unit.sendSplit(a, 9, pauseMs); // the second part leaves pauseMs or later
-        QVERIFY(rig.settle(packets));
+        const bool settled = rig.settle(packets);
         QCOMPARE(rig.packets, packets);
+        QVERIFY(settled);
         const qint64 lastByte = packets == 1 ? pauseMs : 0;
         QVERIFY2(at[0] >= lastByte + kQuietMs - kEarlyMs, qPrintable(QString::number(at[0])));
         if (packets == 2)
