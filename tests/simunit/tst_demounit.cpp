@@ -85,6 +85,29 @@ private slots:
         QVERIFY(reply.endsWith('\r'));
     }
 
+    // The counts of a fully loaded unit: every record there, and the device replies
+    // report the channel counts (DI, AI, DO, AO, low byte first).
+    void countsFillEveryRecord() {
+        SimLink sim;
+        DemoUnit demo(sim.unit);
+        demo.setCounts(16, 256, 64, 256, 64);
+        QCOMPARE(sim.unit.record(7, 0).at(0), char(16));
+        const struct {
+            std::uint8_t sub;
+            int count;
+            int size;
+        } kinds[] = {{6, 16, 104}, {2, 256, 126}, {3, 64, 140}, {1, 256, 105}, {4, 64, 76}};
+        for (const auto &k : kinds) {
+            QCOMPARE(sim.unit.record(k.sub, std::uint8_t(k.count - 1)).size(), k.size);
+            if (k.count < 256)
+                QVERIFY(!sim.unit.hasRecord(k.sub, std::uint8_t(k.count)));
+        }
+        QVERIFY(sim.open());
+        const QByteArray last = sim.ask(SimUnit::frame(0x8A, QByteArray::fromHex("060f")));
+        QCOMPARE(last.mid(6, 2).toHex(), QByteArray("0070")); // n = 112
+        QCOMPARE(last.mid(112, 8).toHex(' '), QByteArray("00 01 40 00 00 01 40 00"));
+    }
+
     void recordsHaveTheirSizes() {
         SimUnit unit;
         DemoUnit demo(unit);

@@ -2,6 +2,7 @@
 
 #include "simlink.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -84,6 +85,24 @@ private slots:
         QVERIFY(packets.wait(1500));
         QCOMPARE(packets.at(0).at(0).toByteArray(), good.left(5));
         QCOMPARE(packets.at(1).at(0).toByteArray(), good.mid(5));
+    }
+
+    // Paced at 9600 baud, ten bits a byte, an 8-byte request and its 136-byte reply hold
+    // the line for 150 ms: the packet comes no sooner than that plus the quiet time.
+    void pacedLineTakesEachBytesTime() {
+        SimLink sim;
+        QVERIFY(sim.open());
+        sim.unit.setPacing(9600);
+        QCOMPARE(sim.unit.pacingBaud(), 9600);
+        const QByteArray rec(126, '\x05');
+        sim.unit.setRecord(2, 0, rec);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(sim.ask(readRequest(2, 0)), SimUnit::recordReply(0x0A, 2, 0, rec));
+        const qint64 lineMs = (8 + 136) * 10 * 1000 / 9600;
+        QVERIFY2(clock.elapsed() >= lineMs + 300 - 10,
+                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(sim.unit.sendQueueEmpty());
     }
 
     void textRepliesByTableAndRule() {

@@ -1,8 +1,12 @@
 // simunit: serves the simulated unit on a pseudo-terminal until stopped.
-//   simunit [--link PATH] [--demo [--module 1|2]] [--trace]
+//   simunit [--link PATH] [--demo [--module 1|2]] [--devices N] [--di N] [--do N]
+//           [--ai N] [--ao N] [--baud N] [--trace]
 // Prints the device path; with --link also makes PATH a symbolic link to it. With
 // --demo the unit holds a ready-made configuration to look at; --module chooses its
-// I/O module (1 digital, the default; 2 analog). --trace prints every request received.
+// I/O module (1 digital, the default; 2 analog). --devices and the four channel counts
+// give the demo unit that many extension devices and channels of each kind, every
+// record filled (they imply --demo). --baud paces the unit's line at that rate, ten
+// bits a byte, as a real serial line would. --trace prints every request received.
 
 #include "demounit.h"
 #include "simunit.h"
@@ -36,8 +40,21 @@ int main(int argc, char *argv[]) {
     bool demo = false;
     bool trace = false;
     int moduleType = 1;
-    for (int i = 1; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--link") && i + 1 < args.size()) {
+    int baud = 0;
+    bool counted = false;
+    // Devices, DI, AI, DO, AO: the demo unit's own unless given.
+    int counts[5] = {2, DemoUnit::kDiChannels, DemoUnit::kAiChannels, DemoUnit::kDoChannels,
+                     DemoUnit::kAoChannels};
+    const QStringList countOptions{"--devices", "--di", "--ai", "--do", "--ao"};
+    bool ok = true;
+    for (int i = 1; i < args.size() && ok; ++i) {
+        const qsizetype count = countOptions.indexOf(args.at(i));
+        if (count >= 0 && i + 1 < args.size()) {
+            counts[count] = args.at(++i).toInt(&ok);
+            counted = demo = true;
+        } else if (args.at(i) == QLatin1String("--baud") && i + 1 < args.size()) {
+            baud = args.at(++i).toInt(&ok);
+        } else if (args.at(i) == QLatin1String("--link") && i + 1 < args.size()) {
             linkPath = args.at(++i);
         } else if (args.at(i) == QLatin1String("--demo")) {
             demo = true;
@@ -46,10 +63,13 @@ int main(int argc, char *argv[]) {
         } else if (args.at(i) == QLatin1String("--module") && i + 1 < args.size()) {
             moduleType = args.at(++i).toInt();
         } else {
-            std::fprintf(stderr,
-                         "usage: simunit [--link PATH] [--demo [--module 1|2]] [--trace]\n");
-            return 2;
+            ok = false;
         }
+    }
+    if (!ok) {
+        std::fprintf(stderr, "usage: simunit [--link PATH] [--demo [--module 1|2]] [--devices N]"
+                             " [--di N] [--do N] [--ai N] [--ao N] [--baud N] [--trace]\n");
+        return 2;
     }
 
     SimUnit unit;
@@ -60,6 +80,9 @@ int main(int argc, char *argv[]) {
     std::unique_ptr<DemoUnit> demoUnit;
     if (demo)
         demoUnit = std::make_unique<DemoUnit>(unit, moduleType);
+    if (counted)
+        demoUnit->setCounts(counts[0], counts[1], counts[2], counts[3], counts[4]);
+    unit.setPacing(baud);
     if (trace) {
         QObject::connect(&unit, &SimUnit::requestReceived, [](const QByteArray &r) {
             const bool frame = !r.isEmpty() && r.at(0) == '\x68' && SimUnit::crc16(r) == 0;

@@ -208,6 +208,56 @@ DemoUnit::DemoUnit(SimUnit &unit, int moduleType, QObject *parent)
     connect(&m_pulse, &QTimer::timeout, this, [this] { m_do &= ~(1u << kPulseOutput); });
 }
 
+void DemoUnit::setCounts(int devices, int di, int ai, int dout, int ao) {
+    constexpr int kMaxDevices = 16;
+    constexpr int kMaxDigital = 256;
+    constexpr int kMaxAnalog = 64;
+    devices = qBound(0, devices, kMaxDevices);
+    di = qBound(0, di, kMaxDigital);
+    dout = qBound(0, dout, kMaxDigital);
+    ai = qBound(0, ai, kMaxAnalog);
+    ao = qBound(0, ao, kMaxAnalog);
+    for (std::uint8_t sub : {kExDevSub, kDiSub, kAiSub, kDoSub, kAoSub})
+        for (int i = 0; i < 256; ++i)
+            m_unit.removeRecord(sub, std::uint8_t(i));
+
+    QByteArray acq = acqRecord(m_moduleType);
+    put8(acq, 0, devices);
+    m_unit.setRecord(kAcqSub, 0, acq);
+    m_settings.insert("SDEV", QString::number(devices));
+    for (int i = 0; i < devices; ++i)
+        m_unit.setRecord(kExDevSub, std::uint8_t(i), i % 2 ? modbusDiDevice() : modbusAiDevice());
+
+    for (int i = 0; i < di; ++i) {
+        const int n = i + 1;
+        m_unit.setRecord(kDiSub, std::uint8_t(i),
+                         diRecord(n % 10, 1, 60, QStringLiteral("开关量%1报警").arg(n), 1, 0,
+                                  QStringLiteral("开关量%1恢复").arg(n), std::uint8_t(n % 256),
+                                  quint32(n)));
+    }
+    for (int i = 0; i < ai; ++i) {
+        const int n = i + 1;
+        m_unit.setRecord(kAiSub, std::uint8_t(i),
+                         aiRecord(1 + i % 2, 4, 20, 0, float(n), float(n) * 0.9f, float(n) * 0.1f,
+                                  QStringLiteral("模拟量%1过高").arg(n),
+                                  QStringLiteral("模拟量%1过低").arg(n), quint32(n)));
+    }
+    for (int i = 0; i < dout; ++i) {
+        const int n = i + 1;
+        m_unit.setRecord(kDoSub, std::uint8_t(i),
+                         doRecord(i % 3, quint32(n % 10), QStringLiteral("打开输出%1").arg(n),
+                                  QStringLiteral("关闭输出%1").arg(n)));
+    }
+    for (int i = 0; i < ao; ++i) {
+        const int n = i + 1;
+        m_unit.setRecord(
+            kAoSub, std::uint8_t(i),
+            aoRecord(1 + i % 2, 1 + i % 2, float(n), 0, QStringLiteral("[SETAO%1][DATA]").arg(n)));
+    }
+    m_unit.setChannelCounts(std::int16_t(di), std::int16_t(ai), std::int16_t(dout),
+                            std::int16_t(ao));
+}
+
 // --- Records ------------------------------------------------------------------------
 
 QByteArray DemoUnit::acqRecord(int moduleType) {

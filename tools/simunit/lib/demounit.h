@@ -33,6 +33,11 @@ public:
     // (calibration enabled).
     explicit DemoUnit(SimUnit &unit, int moduleType = 1, QObject *parent = nullptr);
 
+    // Replaces the extension devices and the channels with as many as given (at most 16
+    // devices, 256 DI or DO, 64 AI or AO channels), every record filled, and reports
+    // those counts.
+    void setCounts(int devices, int di, int ai, int dout, int ao);
+
     // The unit's own settings by text-command name (BAUD, DNS, MADR0, ...).
     QString setting(const QString &name) const { return m_settings.value(name); }
     std::uint8_t diBits(int byte) const { return m_di[byte]; }

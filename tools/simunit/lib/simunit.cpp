@@ -57,6 +57,10 @@ SimUnit::SimUnit(QObject *parent) : QObject(parent) {
     m_outTimer.setSingleShot(true);
     m_outTimer.setTimerType(Qt::PreciseTimer); // scripted pauses are timing tests
     connect(&m_outTimer, &QTimer::timeout, this, &SimUnit::pumpOut);
+    m_paceTimer.setSingleShot(true);
+    m_paceTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_paceTimer, &QTimer::timeout, this, &SimUnit::pumpPaced);
+    m_lineClock.start();
 
     // The set-up handshake.
     m_textReplies.insert("QZ+SETUP", "QZ_SETUP\r\nOK\r\n");
@@ -80,6 +84,9 @@ void SimUnit::closeMaster() {
     m_masterFd = -1;
     m_out.clear();
     m_outTimer.stop();
+    m_paced.clear();
+    m_pacedDue.clear();
+    m_paceTimer.stop();
 }
 
 void SimUnit::clearReceived() {
@@ -149,7 +156,47 @@ void SimUnit::pumpOut() {
     }
 }
 
+void SimUnit::setPacing(int baud, int bitsPerByte) {
+    m_pacingBaud = baud > 0 && bitsPerByte > 0 ? baud : 0;
+    m_byteNs = m_pacingBaud ? qint64(bitsPerByte) * 1000000000 / m_pacingBaud : 0;
+}
+
 void SimUnit::writeMaster(const QByteArray &bytes) {
+    if (m_masterFd < 0 || bytes.isEmpty())
+        return;
+    if (m_byteNs == 0) {
+        writeNow(bytes);
+        return;
+    }
+    // Each byte is through one byte time after the one before, from when the line is free.
+    const qint64 start = qMax(m_lineClock.nsecsElapsed(), m_lineFreeNs);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        m_pacedDue.append(start + (i + 1) * m_byteNs);
+    m_paced.append(bytes);
+    m_lineFreeNs = m_pacedDue.last();
+    if (!m_paceTimer.isActive())
+        pumpPaced();
+}
+
+void SimUnit::pumpPaced() {
+    const qint64 now = m_lineClock.nsecsElapsed();
+    qsizetype due = 0;
+    while (due < m_pacedDue.size() && m_pacedDue.at(due) <= now)
+        ++due;
+    if (due > 0) {
+        writeNow(m_paced.left(due));
+        m_paced.remove(0, due);
+        m_pacedDue.remove(0, due);
+    }
+    if (m_paced.isEmpty())
+        return;
+    // Wake when a chunk is through, or the last byte when fewer remain: its time is exact.
+    const qint64 wake = m_pacedDue.at(qMin<qsizetype>(kPacedChunkBytes, m_pacedDue.size()) - 1);
+    const qint64 ms = (wake - now + 999999) / 1000000;
+    m_paceTimer.start(int(qMax<qint64>(1, ms)));
+}
+
+void SimUnit::writeNow(const QByteArray &bytes) {
     if (m_masterFd < 0)
         return;
     qsizetype done = 0;
@@ -231,6 +278,10 @@ void SimUnit::onMasterReadable() {
         return;
     }
     const QByteArray chunk(buf, static_cast<int>(n));
+    if (m_byteNs > 0) {
+        // The tool's bytes are on the line for their time too (one line, one way at a time).
+        m_lineFreeNs = qMax(m_lineFreeNs, m_lineClock.nsecsElapsed()) + chunk.size() * m_byteNs;
+    }
     m_received.append(chunk);
     m_pending.append(chunk);
     emit bytesReceived(chunk);

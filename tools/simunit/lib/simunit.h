@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -76,7 +77,14 @@ public:
     void sendAfter(const QByteArray &bytes, int delayMs);
     // Sends bytes[0..splitAt) now and the rest after pauseMs.
     void sendSplit(const QByteArray &bytes, int splitAt, int pauseMs);
-    bool sendQueueEmpty() const { return m_out.isEmpty(); }
+    bool sendQueueEmpty() const { return m_out.isEmpty() && m_paced.isEmpty(); }
+
+    // Paces the line as a serial line at `baud`, bitsPerByte bits a byte (start, eight
+    // data bits, stop: 10): a byte leaves only once the bytes before it have had their
+    // time on the line, and the tool's bytes hold the line for theirs, so a reply starts
+    // no sooner than its request would have been through. 0 (the default): at once.
+    void setPacing(int baud, int bitsPerByte = 10);
+    int pacingBaud() const { return m_pacingBaud; }
 
     // --- Rules ----------------------------------------------------------------------
     // Text replies by exact command. "QZ+SETUP" and "QZ+SETUP=0" are set at start.
@@ -134,7 +142,9 @@ private:
     void reply(const QByteArray &bytes, bool binary);
     bool consumeFailure(Failure mode);
     void writeMaster(const QByteArray &bytes);
+    void writeNow(const QByteArray &bytes);
     void pumpOut();
+    void pumpPaced();
     QByteArray serveRead(const QByteArray &frame);
     QByteArray serveWrite(const QByteArray &frame);
     static int validFrameLength(const QByteArray &buf, int at);
@@ -169,4 +179,15 @@ private:
     int m_splitPauseMs = kDefaultSplitPauseMs;
     int m_replyDelayMs = 0;
     QByteArray m_channelCounts; // 8 bytes once set
+
+    // Pacing: bytes waiting for their time on the line, each with the moment (on
+    // m_lineClock, ns) its last bit is through.
+    static constexpr int kPacedChunkBytes = 8; // written together, as a UART FIFO would
+    int m_pacingBaud = 0;
+    qint64 m_byteNs = 0; // 0: not paced
+    qint64 m_lineFreeNs = 0;
+    QElapsedTimer m_lineClock;
+    QByteArray m_paced;
+    QList<qint64> m_pacedDue;
+    QTimer m_paceTimer;
 };
