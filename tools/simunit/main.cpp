@@ -43,8 +43,8 @@ int main(int argc, char *argv[]) {
     int baud = 0;
     bool counted = false;
     // Devices, DI, AI, DO, AO: the demo unit's own unless given.
-    int counts[5] = {2, DemoUnit::kDiChannels, DemoUnit::kAiChannels, DemoUnit::kDoChannels,
-                     DemoUnit::kAoChannels};
+    int counts[5] = {DemoUnit::kDevices, DemoUnit::kDiChannels, DemoUnit::kAiChannels,
+                     DemoUnit::kDoChannels, DemoUnit::kAoChannels};
     const QStringList countOptions{"--devices", "--di", "--ai", "--do", "--ao"};
     bool ok = true;
     for (int i = 1; i < args.size() && ok; ++i) {

@@ -262,7 +262,7 @@ void DemoUnit::setCounts(int devices, int di, int ai, int dout, int ao) {
 
 QByteArray DemoUnit::acqRecord(int moduleType) {
     QByteArray r(12, '\0');
-    put8(r, 0, 2);          // devices
+    put8(r, 0, kDevices);   // devices
     put8(r, 1, moduleType); // no history saving
     put8(r, 2, 10);         // period, s
     put8(r, 3, 3);          // time-out, s

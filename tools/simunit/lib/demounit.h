@@ -24,6 +24,7 @@ public:
     static constexpr int kAiPoints = 8;
     static constexpr int kPulseOutput = 1; // output 2 (0-based 1) pulses
     static constexpr int kPulseSeconds = 5;
+    static constexpr int kDevices = 2;
     static constexpr std::int16_t kDiChannels = 4;
     static constexpr std::int16_t kAiChannels = 3;
     static constexpr std::int16_t kDoChannels = 2;
