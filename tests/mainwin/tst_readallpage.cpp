@@ -191,11 +191,11 @@ private slots:
         r.w.tabStrip()->setEnabled(false);
         r.tool.requests().readAcqSet(); // as the handshake answer does
         QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty(), kWaitMs);
-        QCOMPARE(started, QList<ChannelKind>{KindAI});
+        QCOMPARE(started, QList<ChannelKind>{KindDO});
         const LinkState &s = r.w.linkState();
-        QCOMPARE(s.progressTotal(), 64);
+        QCOMPARE(s.progressTotal(), 256);
         QCOMPARE(s.progressPos(), 0);
-        QCOMPARE(s.progressText(), QStringLiteral("模拟量输入"));
+        QCOMPARE(s.progressText(), QStringLiteral("开关量输出"));
         QVERIFY(r.page.isEnabled());
         QVERIFY(r.w.tabStrip()->isEnabled());
         QVERIFY(r.w.windowTitle().endsWith(QStringLiteral("][模拟量8入2出]")));

@@ -91,8 +91,8 @@ struct Direct {
     LinkState state;
     Tables tables;
     AcqSettingsModel acq;
-    QTimer timer1, timer4;
-    RecordRequests req{port.transport(), &state, &tables, &acq, &timer1, &timer4};
+    QTimer timer4;
+    RecordRequests req{port.transport(), &state, &tables, &acq, &timer4};
     ChannelTransfer transfer{&req, &tables, &state};
     QStringList notices;
 
