@@ -138,6 +138,9 @@ void ReadAll::ExDevReply(const RecordReply &r) {
 }
 
 void ReadAll::endOfDeviceList() {
+    // The device step is over: its time-out must not halt the channels that follow.
+    if (m_timer4)
+        m_timer4->stop();
     if (askHook(hooks.devReadRunning))
         callHook(hooks.stopDevRead);
     if (m_state && m_state->readAllMode() == 1) {

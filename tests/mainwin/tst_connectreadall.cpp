@@ -8,9 +8,11 @@
 #include "mainwin/tabstrip.h"
 #include "mainwin/tool.h"
 #include "msgrecorder.h"
+#include "protocol/channeltransfer.h"
 #include "protocol/requests.h"
 #include "simunit.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -168,6 +170,55 @@ private slots:
         QCOMPARE(r.rows(KindDI), 2);
         QTRY_VERIFY(!r.dialog());
         QVERIFY(r.notice().isEmpty());
+        r.w.link().close();
+    }
+
+    // A halt after the devices: a channel read without answer, or a lost information
+    // text or phone table (which have no time-out of their own). Each is told with the
+    // step and the operation that carries the sequence on, which then reaches "结束".
+    void haltAfterTheDevicesIsToldAndCarriedOn_data() {
+        QTest::addColumn<QByteArray>("lost"); // start of the request left unanswered
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("carryOn");
+        QTest::newRow("DI channel") << QByteArray::fromHex("688A000202") << "开关量输入 CH1 无应答"
+                                    << "读取设置";
+        QTest::newRow("information text") << QByteArray("QZ+LIST") << "获取通讯参数 无应答"
+                                          << "读取信息";
+        QTest::newRow("phone table") << QByteArray::fromHex("688A000210") << "号码表 无应答"
+                                     << "读取信息";
+    }
+    void haltAfterTheDevicesIsToldAndCarriedOn() {
+        QFETCH(QByteArray, lost);
+        QFETCH(QString, what);
+        QFETCH(QString, carryOn);
+        Rig r;
+        r.tool.channels().setTimeoutMs(1500); // longer than a reply takes
+        r.unit.setChannelCounts(1, 0, 0, 0);
+        r.storeChannels(2, 126, 1);
+        bool quiet = true;
+        QObject::connect(&r.unit, &SimUnit::requestReceived, &r.unit,
+                         [&](const QByteArray &request) {
+                             if (quiet && request.startsWith(lost))
+                                 r.unit.setFailure(SimUnit::Failure::Silence, 1);
+                         });
+        QVERIFY(r.connect());
+        QTRY_VERIFY_WITH_TIMEOUT(r.w.linkState().halted(), kSequenceMs);
+        QCOMPARE(r.notice(), QStringLiteral("读取未完成：") + what + QStringLiteral("。点") +
+                                 (carryOn == "读取信息" ? "菜单" : "") + "“" + carryOn +
+                                 "”或重新连接继续读取");
+        QTRY_COMPARE(r.dialog()->label4()->text(), what);
+        QVERIFY(r.dialog()->label3()->text().contains(carryOn));
+
+        quiet = false;
+        if (carryOn == QStringLiteral("读取设置"))
+            r.w.devicePage()->cmdReadDev()->click();
+        else
+            r.w.menus().mnuQZ_LIST->trigger();
+        QVERIFY(r.notice().isEmpty());
+        QVERIFY(!r.w.linkState().halted());
+        QTRY_COMPARE_WITH_TIMEOUT(r.w.linkState().progressText(), kEnd, kSequenceMs);
+        QTRY_VERIFY(!r.dialog());
+        QCOMPARE(r.rows(KindDI), 2);
         r.w.link().close();
     }
 

@@ -238,6 +238,7 @@ private slots:
         QCOMPARE(f.state.progressPos(), 0);
         QCOMPARE(f.state.progressText(), text);
         QCOMPARE(f.pagesEnabled, 1);
+        QVERIFY(!f.timer4.isActive()); // the device step's time-out cannot halt the channels
     }
 
     void deviceReplyEndsOrIsIgnored_data() {
