@@ -57,7 +57,7 @@ bool RecordRequests::writeExDev(int slot) {
         if (deviceWriteRunning && deviceWriteRunning() && stopDeviceWrite) {
             stopDeviceWrite();
             if (notice)
-                notice(QStringLiteral("更新设置：DEV%1 参数无法下置，已停止").arg(slot));
+                notice(QStringLiteral("更新设置：扩展设备 DEV%1 参数无法下置，已停止").arg(slot));
         }
         return false;
     }

@@ -311,6 +311,16 @@ private slots:
         QVERIFY(!f.req.writeExDev(0));
         QVERIFY(f.port.sent.isEmpty());
         QVERIFY(!f.timer4.isActive());
+
+        // A running "更新设置" stops at once and says so, instead of waiting for Timer4.
+        bool running = true;
+        QStringList notices;
+        f.req.deviceWriteRunning = [&] { return running; };
+        f.req.stopDeviceWrite = [&] { running = false; };
+        f.req.notice = [&](const QString &t) { notices << t; };
+        QVERIFY(!f.req.writeExDev(0));
+        QVERIFY(!running);
+        QCOMPARE(notices, QStringList{"更新设置：扩展设备 DEV0 参数无法下置，已停止"});
     }
 };
 
