@@ -33,7 +33,7 @@ public:
         emit progressChanged();
     }
 
-    // A read-all sequence that halted: what did not complete ("扩展模块参数 DEV2 无应答")
+    // A read-all sequence that halted: what did not complete ("扩展设备 DEV2 无应答")
     // and how to carry on. Shown by the connect dialog until the next operation starts.
     bool halted() const { return !m_haltWhat.isEmpty(); }
     QString haltWhat() const { return m_haltWhat; }
