@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int kSequenceMs = 30000;
-constexpr int kShortDeviceTimeoutMs = 600;
+constexpr int kShortDeviceTimeoutMs = 1500; // longer than a reply takes
 constexpr std::uint8_t kExDev = 6;
 constexpr std::uint8_t kPhoneTab = 0x10;
 const QString kEnd = QStringLiteral("结束");

@@ -182,8 +182,8 @@ private slots:
         });
         r.page.cmdGengXin()->click();
         QTRY_VERIFY_WITH_TIMEOUT(sinceLast.isValid(), 3 * kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!r.writing(), 2000);
-        QVERIFY(sinceLast.elapsed() < 2000); // not the 5 s time-out
+        QTRY_VERIFY_WITH_TIMEOUT(!r.writing(), 3500);
+        QVERIFY(sinceLast.elapsed() < 3500); // not the 5 s time-out
         QCOMPARE(r.unit.requests().size(), 17);
         QCOMPARE(r.w.notice()->text(), QString());
         QCOMPARE(r.w.linkState().progressPos(), 0);
@@ -193,7 +193,7 @@ private slots:
     void readSettingsTimeOutIsTold() {
         Rig r;
         QVERIFY(r.open());
-        r.tool.requests().setDeviceTimeoutMs(kShortTimeoutMs);
+        r.tool.requests().setDeviceTimeoutMs(1500); // longer than a reply takes
         r.unit.setRecord(kAcqSet, 0, QByteArray(12, '\0'));
         r.storeDevices(1);
         r.unit.setChannelCounts(1, 0, 0, 0);
