@@ -27,6 +27,7 @@ constexpr int kButtonWidthTwips = 975;
 constexpr int kButtonHeightTwips = 375;
 
 const QColor kDarkRed(0x80, 0x00, 0x00);
+const QString kInstruction = QStringLiteral("先点“连接”，再给设备上电");
 const QColor kLightBlue(0x99, 0xCC, 0xFF);
 
 QLabel *label(QWidget *parent, const char *name, const QString &text) {
@@ -88,7 +89,7 @@ void ConnectDialog::build() {
     m_combo2->setEnabled(false); // the PC side always runs 9600 baud
     placeTwips(m_combo2, kFieldLeftTwips, 720, kFieldWidthTwips, kRowHeightTwips + 60);
 
-    m_label3 = label(this, "Label3", QStringLiteral("先点“连接”，再给设备上电"));
+    m_label3 = label(this, "Label3", kInstruction);
     QPalette p3 = m_label3->palette();
     p3.setColor(QPalette::WindowText, kDarkRed);
     m_label3->setPalette(p3);
@@ -162,18 +163,33 @@ void ConnectDialog::command2Click() {
 void ConnectDialog::timer1Tick() {
     if (!m_hs)
         return;
-    const ProgressView v = progressTick(*m_hs->context().state, m_label4->width());
-    if (!v.changed)
-        return;
-    if (v.finished) {
+    LinkState &state = *m_hs->context().state;
+    const ProgressView v = progressTick(state, m_label4->width());
+    if (v.changed) {
+        if (v.finished) {
+            m_label4->setText(v.text);
+            m_timer1->stop();
+            m_closing = true;
+            close();
+            return;
+        }
+        m_label5->resize(v.barWidth, m_label5->height());
         m_label4->setText(v.text);
-        m_timer1->stop();
-        m_closing = true;
-        close();
-        return;
     }
-    m_label5->resize(v.barWidth, m_label5->height());
-    m_label4->setText(v.text);
+    showHalt(state);
+}
+
+void ConnectDialog::showHalt(const LinkState &state) {
+    const bool halted = state.halted();
+    if (halted) {
+        m_label4->setText(state.haltWhat());
+        m_label3->setText(state.haltHint());
+        m_connect->setEnabled(true);
+        m_combo1->setEnabled(true);
+    } else if (m_haltShown) {
+        m_label3->setText(kInstruction);
+    }
+    m_haltShown = halted;
 }
 
 void ConnectDialog::reject() {}

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class Handshake;
+class LinkState;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -45,6 +46,9 @@ protected:
 
 private:
     void build();
+    // A halted read-all: what did not complete over the bar, how to carry on below the
+    // port, and "连接" usable again.
+    void showHalt(const LinkState &state);
 
     Handshake *m_hs;
     QComboBox *m_combo1 = nullptr;
@@ -58,6 +62,7 @@ private:
     QTimer *m_timer1 = nullptr;
     bool m_centred = false;
     bool m_closing = false;
+    bool m_haltShown = false;
 };
 
 // Keeps the one connect dialog: creates it on demand with its design state and forgets

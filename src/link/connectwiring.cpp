@@ -4,6 +4,7 @@
 #include "link/handshake.h"
 #include "mainwin/devicepage.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/statusnotice.h"
 #include "mainwin/tabstrip.h"
 #include "protocol/dispatcher.h"
 
@@ -22,6 +23,7 @@ ConnectParts InstallConnectDialog(MainWindow &w, DispatchHooks &hooks,
     ctx.setCaption = [&w](const QString &caption) { w.setWindowTitle(caption); };
     ctx.setMainPagesEnabled = [&w](bool enabled) { w.setMainPagesEnabled(enabled); };
     ctx.readAcqSet = std::move(readAcqSet);
+    ctx.operationStarted = [&w] { w.notice()->operationStarted(); };
     ctx.showMainWindow = [&w](bool focus) {
         w.show();
         if (focus) {

@@ -84,6 +84,7 @@ bool Handshake::openPort(ConnectButton button, const QString &portText, const QS
     SerialLink *link = m_ctx.link;
     if (!link)
         return false;
+    callHook(m_ctx.operationStarted);
     // 1..4: close, map the texts, caption, open (which also turns DTR off).
     if (link->isOpen())
         link->close();

@@ -29,6 +29,8 @@ struct ConnectContext {
     std::function<void(bool focus)> showMainWindow;
     // Shows the connect dialog modeless without owner (closed-port rule).
     std::function<void()> showDialogWithoutOwner;
+    // A button opens the port: the notice of an earlier operation goes.
+    std::function<void()> operationStarted;
 };
 
 // The three buttons of the connect dialog that open the port.

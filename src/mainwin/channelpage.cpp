@@ -6,6 +6,7 @@
 #include "mainwin/gridsetup.h"
 #include "mainwin/gridview.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/statusnotice.h"
 #include "mainwin/tabstrip.h"
 #include "mainwin/tool.h"
 #include "mainwin/twips.h"
@@ -211,6 +212,11 @@ void wireChannelPages(Tool &tool) {
     ChannelTransfer &t = tool.channels();
     t.moduleType = [&tool] { return tool.replies().moduleType(); };
     t.notice = [&w](const QString &text) { w.showNotice(text); };
+    // A read or write that starts takes the last notice away.
+    QObject::connect(&t, &ChannelTransfer::opChanged, w.notice(), [&t, &w](ChannelKind k) {
+        if (t.op(k) != ChannelTransfer::Op::Idle)
+            w.notice()->operationStarted();
+    });
     t.enablePages = [&w] { w.setMainPagesEnabled(true); };
     ReplyHooks &hooks = tool.replies().hooks;
     hooks.chParamReply = [&t](ChannelKind k, const RecordReply &r) { t.chParamReply(k, r); };

@@ -12,6 +12,7 @@
 #include "mainwin/layout.h"
 #include "mainwin/phonepage.h"
 #include "mainwin/settingspage.h"
+#include "mainwin/statusnotice.h"
 #include "mainwin/tabstrip.h"
 #include "mainwin/twips.h"
 
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr int kNoticeMs = 15000;
 constexpr int kPhonePageLeftTwips = 240;
 constexpr int kPhonePageTopTwips = 480;
 const QString kUserEdition = QStringLiteral("用户版");
@@ -100,6 +100,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_settingsPage->hide();
     m_phonePage->hide();
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    m_notice = new StatusNotice(statusBar(), this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -491,7 +492,7 @@ void MainWindow::setMainPagesEnabled(bool enabled) {
 }
 
 void MainWindow::showNotice(const QString &text) {
-    statusBar()->showMessage(text, kNoticeMs);
+    m_notice->show(text);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {

@@ -23,6 +23,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class SerialLink;
 class SettingsPage;
+class StatusNotice;
 class TabStrip;
 
 // Steps of the start-up that belong to other parts of the tool. Each is called at its
@@ -123,8 +124,10 @@ public:
     void applyLayout();
     // Disables the six calibration buttons when edition is "用户版"; enables them else.
     void applyEdition(const QString &edition);
-    // Shows a short notice in the status bar without stopping the user.
+    // Shows a notice in the status bar without stopping the user; it stays until the
+    // next operation starts (notice()->operationStarted()).
     void showNotice(const QString &text);
+    StatusNotice *notice() const { return m_notice; }
     // Enables or disables the device page Frame1 and the tab strip TabStrip1 together,
     // as the read-all sequence does.
     void setMainPagesEnabled(bool enabled);
@@ -148,6 +151,7 @@ private:
     Tables *m_tables;
     SerialLink *m_link;
     LinkState *m_linkState;
+    StatusNotice *m_notice = nullptr;
     std::array<QTimer *, 16> m_timers{};
     StartupHooks m_hooks;
     bool m_loaded = false;

@@ -5,6 +5,7 @@
 #include "mainwin/devicepage.h"
 #include "mainwin/iotestpage.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/statusnotice.h"
 #include "mainwin/tabstrip.h"
 #include "mainwin/tool.h"
 #include "protocol/readall.h"
@@ -44,10 +45,13 @@ void WireReadAll(Tool &tool) {
     h.stopDevRead = [list] { list->stopRead(); };
     h.devWriteRunning = [list] { return list->writeRunning(); };
     h.stopDevWrite = [list] { list->stopWrite(); };
+    h.notice = [&w](const QString &text) { w.showNotice(text); };
 
     RecordRequests &req = tool.requests();
     req.deviceWriteRunning = [list] { return list->writeRunning(); };
     req.stopDeviceWrite = [list] { list->stopWrite(); };
+    req.notice = [&w](const QString &text) { w.showNotice(text); };
+    QObject::connect(list, &DeviceList::started, w.notice(), &StatusNotice::operationStarted);
 
     QObject::connect(timer4, &QTimer::timeout, all, &ReadAll::timer4Tick);
     w.devicePage()->bind(list);

@@ -42,9 +42,8 @@ Tool::Tool(const QString &programDir, QObject *parent)
     m_dispatcher = new Dispatcher(&w.linkState(), this);
     m_labels = new DigitalLabels(this);
     m_acq = new AcqSettingsModel(this);
-    m_requests =
-        std::make_unique<RecordRequests>(FrameTransport::forLink(&w.link()), &w.linkState(),
-                                         &w.tables(), m_acq, w.timer(1), w.timer(4));
+    m_requests = std::make_unique<RecordRequests>(FrameTransport::forLink(&w.link()),
+                                                  &w.linkState(), &w.tables(), m_acq, w.timer(4));
     m_replies = new ReplyHandler(&w.tables(), m_labels, w.timer(7), w.timer(13), this);
     m_channels = new ChannelTransfer(m_requests.get(), &w.tables(), &w.linkState(), this);
     wire();

@@ -71,10 +71,16 @@ void ChannelTransfer::tell(const QString &text) {
         notice(text);
 }
 
+void ChannelTransfer::haltIfReadAll(const QString &what) {
+    if (m_state && m_state->readAllMode() == 1 && readAllHalted)
+        readAllHalted(what);
+}
+
 void ChannelTransfer::readToggle(ChannelKind k) {
     switch (op(k)) {
     case Op::Reading:
         stopRead(k);
+        haltIfReadAll(channelText(k, m_kinds[k].channel) + QStringLiteral(" 已停止"));
         break;
     case Op::Idle:
         startRead(k);
@@ -275,6 +281,7 @@ void ChannelTransfer::onTimeout(ChannelKind k) {
         }
         stopRead(k);
         tell(channelText(k, s.channel) + QStringLiteral(" 无应答，读取参数已停止"));
+        haltIfReadAll(channelText(k, s.channel) + QStringLiteral(" 无应答"));
     } else if (writing(k)) {
         stopWrite(k);
         tell(channelText(k, s.channel) + QStringLiteral(" 下置无应答，下置参数已停止"));

@@ -82,6 +82,9 @@ public:
     std::function<void()> enablePages;
     // A transfer that ended early or failed: shown without blocking.
     std::function<void(const QString &)> notice;
+    // A read stopped by its time-out or by hand while the read-all flag is set: the
+    // sequence halts there. what: the channel and why ("开关量输入 CH3 无应答").
+    std::function<void(const QString &what)> readAllHalted;
 
 signals:
     // The kind's operation changed (captions and enabling of its toggles).
@@ -104,6 +107,7 @@ private:
     void endOfList(ChannelKind k);
     void sendRow(ChannelKind k, int ch);
     void tell(const QString &text);
+    void haltIfReadAll(const QString &what);
     int count(ChannelKind k) const { return chCount ? chCount(k) : 0; }
 
     RecordRequests *m_requests;

@@ -24,9 +24,13 @@ void Dispatcher::DispatchReceived(const QByteArray &packet) {
     const QByteArray rx(packet.constData(), packet.size());
     // Positions of the text steps count characters of the decoded text.
     const QString text = Gbk::decode(rx);
+    // A text reply is read from its own "QZ_" mark: bytes before it (frames of a
+    // request still being resent) would shift every position, and a lead byte of
+    // theirs could swallow the mark's first letter in the decoding.
+    const qsizetype mark = rx.indexOf("QZ_");
 
-    if (text.contains(QLatin1String("QZ_"))) {
-        if (!recogniseText(text))
+    if (mark >= 0) {
+        if (!recogniseText(text, Gbk::decode(rx.mid(mark))))
             return;
     } else if (!recogniseDcon(text)) {
         return;
@@ -34,8 +38,8 @@ void Dispatcher::DispatchReceived(const QByteArray &packet) {
     scanBinary(rx);
 }
 
-bool Dispatcher::recogniseText(const QString &text) {
-    if (text.contains(QLatin1String("QZ_SETUP"))) {
+bool Dispatcher::recogniseText(const QString &text, const QString &reply) {
+    if (reply.contains(QLatin1String("QZ_SETUP"))) {
         // The answer to "QZ+SETUP=0" carries "=0" and starts nothing.
         if (text.indexOf(QLatin1String("=0"), kSetupZeroFromIndex) < 0 && m_state &&
             m_state->readAllMode() == 1) {
@@ -51,9 +55,9 @@ bool Dispatcher::recogniseText(const QString &text) {
             callHook(m_hooks.readPhoneTabAfterList);
         return false;
     }
-    if (text.indexOf(QLatin1String("\r\nOK\r\n"), kOkFromIndex) < 0)
+    if (reply.indexOf(QLatin1String("\r\nOK\r\n"), kOkFromIndex) < 0)
         return false; // a text reply without its OK line is dropped
-    return askHookOr(true, m_hooks.decodeSettingReply, text);
+    return askHookOr(true, m_hooks.decodeSettingReply, reply);
 }
 
 bool Dispatcher::recogniseDcon(const QString &text) {

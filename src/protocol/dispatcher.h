@@ -26,7 +26,8 @@ struct DispatchHooks {
     std::function<bool(const QString &text)> parseListReply;
     // After the information text: the owner sets PhoneReadByUser = 0 and calls readPhoneTab.
     std::function<void()> readPhoneTabAfterList;
-    // Single-setting reply; returning false ends the packet (no binary scan follows).
+    // Single-setting reply: the packet's text from its first "QZ_" on. Returning false
+    // ends the packet (no binary scan follows).
     std::function<bool(const QString &text)> decodeSettingReply;
     // DCON reply field: writes the 7 characters into AiCalibTable row `row` (1..8),
     // column 3.
@@ -51,7 +52,8 @@ public:
 
 private:
     // Returns true when the binary scan is to follow.
-    bool recogniseText(const QString &text);
+    // text: the whole packet; reply: the packet from its first "QZ_" on.
+    bool recogniseText(const QString &text, const QString &reply);
     bool recogniseDcon(const QString &text);
     void scanBinary(const QByteArray &packet);
 

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kMinAcqReply = 8;        // shorter settings replies and acknowledgements are ignored
 constexpr int kCaptionSearchFrom = 13; // the 14th character
-constexpr int kLastWrittenSlot = 14;   // the acknowledgement of slot 15 sends nothing more
+constexpr int kLastSlot = 15;          // the acknowledgement of slot 15 ends the write
 
 } // namespace
 
@@ -34,7 +34,7 @@ QByteArray ReadAll::devRec(int recSlot) const {
 }
 
 ChannelKind ReadAll::firstChannelKind(const ChCounts &counts) {
-    for (ChannelKind k : {KindDI, KindAI, KindDO})
+    for (ChannelKind k : {KindDI, KindDO, KindAI})
         if (counts[k] > 0)
             return k;
     return KindAO;
@@ -67,6 +67,12 @@ QString ReadAll::captionWithModule(const QString &caption, int moduleType) {
     if (at < 0)
         return caption;
     return caption.left(at + 1) + moduleSuffix(moduleType);
+}
+
+QString ReadAll::deviceStepName(int request) {
+    if (request == RecordRequests::kSettingsRecord)
+        return QStringLiteral("采集设置");
+    return QStringLiteral("扩展设备 DEV%1").arg(request);
 }
 
 void ReadAll::AcqReply(const RecordReply &r) {
@@ -132,6 +138,9 @@ void ReadAll::ExDevReply(const RecordReply &r) {
 }
 
 void ReadAll::endOfDeviceList() {
+    // The device step is over: its time-out must not halt the channels that follow.
+    if (m_timer4)
+        m_timer4->stop();
     if (askHook(hooks.devReadRunning))
         callHook(hooks.stopDevRead);
     if (m_state && m_state->readAllMode() == 1) {
@@ -144,7 +153,18 @@ void ReadAll::endOfDeviceList() {
     callHook(hooks.enablePages);
 }
 
+void ReadAll::endDeviceWrite(const QString &why) {
+    if (!askHook(hooks.devWriteRunning))
+        return;
+    callHook(hooks.stopDevWrite);
+    callHook(hooks.notice, QStringLiteral("更新设置：") + why + QStringLiteral("，已停止"));
+}
+
 void ReadAll::AcqAck(const RecordReply &r) {
+    if (r.n == 0) {
+        endDeviceWrite(QStringLiteral("采集设置被设备拒绝"));
+        return;
+    }
     if (r.n < kMinAcqReply || r.tooLong())
         return;
     if (m_tables && m_tables->device->rows() > 1) {
@@ -156,15 +176,18 @@ void ReadAll::AcqAck(const RecordReply &r) {
 }
 
 void ReadAll::ExDevAck(const RecordReply &r) {
-    if (r.n == 0) { // refused
-        if (askHook(hooks.devWriteRunning))
-            callHook(hooks.stopDevWrite);
+    if (r.n == 0) {
+        endDeviceWrite(deviceStepName(r.index) + QStringLiteral(" 被设备拒绝"));
         return;
     }
     if (r.n != DevRecord::kSize || r.tooLong())
         return;
-    if (r.index > kLastWrittenSlot)
-        return; // the sixteenth device was the last; Timer4 ends the write
+    if (r.index >= kLastSlot) {
+        // The sixteenth device was the last: the write is complete.
+        if (askHook(hooks.devWriteRunning))
+            callHook(hooks.stopDevWrite);
+        return;
+    }
     if (m_requests)
         m_requests->writeExDev(r.index + 1);
 }
@@ -172,9 +195,20 @@ void ReadAll::ExDevAck(const RecordReply &r) {
 void ReadAll::timer4Tick() {
     if (m_timer4)
         m_timer4->stop();
-    if (askHook(hooks.devWriteRunning))
-        callHook(hooks.stopDevWrite);
-    if (askHook(hooks.devReadRunning))
+    const QString step = deviceStepName(m_requests ? m_requests->lastDeviceRequest()
+                                                   : RecordRequests::kSettingsRecord);
+    const bool writing = askHook(hooks.devWriteRunning);
+    if (writing)
+        endDeviceWrite(step + QStringLiteral(" 无应答"));
+    const bool reading = askHook(hooks.devReadRunning);
+    if (reading)
         callHook(hooks.stopDevRead);
+    // A read that times out while the read-all flag is set halts the sequence, whether
+    // the sequence itself or "读取设置" sent it.
+    if (!writing && m_state && m_state->readAllMode() == 1)
+        callHook(hooks.readAllHalted, step + QStringLiteral(" 无应答"));
+    else if (reading)
+        callHook(hooks.notice,
+                 QStringLiteral("读取设置：") + step + QStringLiteral(" 无应答，已停止"));
     callHook(hooks.enablePages);
 }

@@ -39,6 +39,11 @@ struct ReadAllHooks {
     std::function<void()> stopDevRead;
     std::function<bool()> devWriteRunning;
     std::function<void()> stopDevWrite;
+    // A device read or write that ended early: shown without blocking.
+    std::function<void(const QString &text)> notice;
+    // The read-all sequence halted at its settings or device step: what did not
+    // complete ("扩展设备 DEV2 无应答").
+    std::function<void(const QString &what)> readAllHalted;
 };
 
 // The settings and extension-device part of the read-all sequence and of the single
@@ -79,8 +84,9 @@ public:
     int devCount() const { return m_settings.deviceCount; }
     AcqSettings lastSettings() const { return m_settings; }
 
-    // The kind the channel part of the sequence starts with: DI when it has channels,
-    // else AI, else DO, else AO.
+    // The kind the channel part of the sequence starts with: the first with channels in
+    // the chain order DI, DO, AI, AO, so that every later kind is read too; AO when none
+    // has any.
     static ChannelKind firstChannelKind(const ChCounts &counts);
     // The four counts, signed 16-bit little-endian; zeros past the given bytes.
     static ChCounts decodeChCounts(const QByteArray &bytes);
@@ -90,9 +96,13 @@ public:
     // from its 14th character on, followed by the module's suffix; unchanged when
     // there is no such pair.
     static QString captionWithModule(const QString &caption, int moduleType);
+    // Name of a settings or device request (RecordRequests::lastDeviceRequest()):
+    // "采集设置" or "扩展设备 DEV" and the slot.
+    static QString deviceStepName(int request);
 
 private:
     void endOfDeviceList();
+    void endDeviceWrite(const QString &why);
     void showDevice(int slot, const QByteArray &record);
 
     LinkState *m_state;

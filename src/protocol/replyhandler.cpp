@@ -196,8 +196,11 @@ void ReplyHandler::recordMessage(const Reader &r, std::uint8_t code, int len) {
         return; // a sub-code no branch takes
 
     if (reply && rep.n > 0) {
-        // A record is never decoded from bytes past its own frame.
-        if (len < rep.n + kRecordOverhead || !r.has(kRecordHeaderLen, rep.n))
+        // A record is never decoded from bytes past its own frame. A phone-table reply
+        // shorter than its record still reaches its branch, which ends the read-all
+        // sequence whatever the reply holds and ignores the bytes.
+        if ((len < rep.n + kRecordOverhead || !r.has(kRecordHeaderLen, rep.n)) &&
+            rep.subCode != RecordFrame::kPhoneTab)
             return;
     }
     rep.data = r.bytes(kRecordHeaderLen, rep.n);

@@ -19,9 +19,9 @@ struct RecordReply {
     int index = 0;    // frame byte 5
     int n = 0;        // record length, frame bytes 6-7, high byte first
     int frameLen = 0; // L + 6
-    // The n bytes from frame byte 8. For a read reply with n > 0 always all n of them
-    // (shorter frames never reach a branch); for an acknowledgement those that lie in
-    // the frame.
+    // The n bytes from frame byte 8. For a read reply with n > 0 all n of them (shorter
+    // frames never reach a branch, except the phone-table reply); for an acknowledgement
+    // those that lie in the frame.
     QByteArray data;
 
     // The rule of every record branch: a frame longer than n + 10 is ignored.

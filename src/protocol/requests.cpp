@@ -10,9 +10,9 @@
 #include <QTimer>
 
 RecordRequests::RecordRequests(FrameTransport transport, LinkState *state, Tables *tables,
-                               AcqSettingsModel *acq, QTimer *timer1, QTimer *timer4)
+                               AcqSettingsModel *acq, QTimer *timer4)
     : m_transport(std::move(transport)), m_state(state), m_tables(tables), m_acq(acq),
-      m_timer1(timer1), m_timer4(timer4) {}
+      m_timer4(timer4) {}
 
 bool RecordRequests::readChParam(int ch, ChannelKind k) {
     if (!m_transport.requireOpen())
@@ -24,18 +24,18 @@ bool RecordRequests::readChParam(int ch, ChannelKind k) {
         m_state->setProgressPos(ch);
         m_state->setProgressText(ChannelCodec::kindName(k));
     }
-    restartTimer(m_timer1, ChannelCodec::kChannelTimeoutMs);
     return true;
 }
 
 int RecordRequests::writeChParam(int ch, ChannelKind k, ChannelCodec::EncodeError *error) {
-    return ::writeChParam(ch, k, *m_tables->channel[k], m_transport, m_timer1, error);
+    return ::writeChParam(ch, k, *m_tables->channel[k], m_transport, nullptr, error);
 }
 
 bool RecordRequests::readExDev(int slot) {
     if (!m_transport.requireOpen())
         return false;
     m_transport.send(RecordFrame::readRequest(RecordFrame::kExDev, std::uint8_t(slot & 0xFF)));
+    m_lastDeviceRequest = slot;
     restartTimer(m_timer4, m_deviceTimeoutMs);
     return true;
 }
@@ -53,9 +53,16 @@ bool RecordRequests::writeExDev(int slot) {
     ChannelCodec::selectRowForTransfer(grid, slot + 1);
     const std::optional<QByteArray> record =
         devRecordOfRow ? devRecordOfRow(slot + 1) : std::optional<QByteArray>();
-    if (!record || record->size() != kDevRecordSize)
+    if (!record || record->size() != kDevRecordSize) {
+        if (deviceWriteRunning && deviceWriteRunning() && stopDeviceWrite) {
+            stopDeviceWrite();
+            if (notice)
+                notice(QStringLiteral("更新设置：扩展设备 DEV%1 参数无法下置，已停止").arg(slot));
+        }
         return false;
+    }
     m_transport.send(RecordFrame::writeRequest(RecordFrame::kExDev, std::uint8_t(slot), *record));
+    m_lastDeviceRequest = slot;
     if (m_state)
         m_state->setProgressPos(slot + 2);
     restartTimer(m_timer4, m_deviceTimeoutMs);
@@ -68,6 +75,7 @@ bool RecordRequests::readAcqSet() {
     if (m_acq)
         m_acq->clearForRead();
     m_transport.send(RecordFrame::readRequest(RecordFrame::kAcqSet, 0));
+    m_lastDeviceRequest = kSettingsRecord;
     restartTimer(m_timer4, m_deviceTimeoutMs);
     if (m_state)
         m_state->setProgressText(QStringLiteral("读取参数"));
@@ -93,6 +101,7 @@ bool RecordRequests::writeAcqSet() {
         return false;
     }
     m_transport.send(RecordFrame::writeRequest(RecordFrame::kAcqSet, 0, s->encode()));
+    m_lastDeviceRequest = kSettingsRecord;
     restartTimer(m_timer4, m_deviceTimeoutMs);
     return true;
 }

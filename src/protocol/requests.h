@@ -20,18 +20,23 @@ public:
     static constexpr int kDeviceTimeoutMs = 5000; // Timer4: device and settings transfers
     static constexpr int kDevRecordSize = 104;
 
+    // lastDeviceRequest() of the settings record.
+    static constexpr int kSettingsRecord = -1;
+
     RecordRequests(FrameTransport transport, LinkState *state, Tables *tables,
-                   AcqSettingsModel *acq, QTimer *timer1, QTimer *timer4);
+                   AcqSettingsModel *acq, QTimer *timer4);
 
     // ChParamReadFrame for channel ch (1..256 DI/DO, 1..64 AI/AO; others send nothing
-    // and change nothing); sets ProgressPos and ProgressText, restarts Timer1.
+    // and change nothing); sets ProgressPos and ProgressText. The time-outs of the
+    // channel transfers are their own.
     bool readChParam(int ch, ChannelKind k);
     // ChParamWriteFrame from the channel's row; 1 when sent.
     int writeChParam(int ch, ChannelKind k, ChannelCodec::EncodeError *error = nullptr);
     // ExDevReadFrame for slot i (not bounded here); restarts Timer4.
     bool readExDev(int slot);
     // ExDevWriteFrame of DeviceTable row slot + 1. With no such row the device write is
-    // over (its stop operation runs while the toggle reads "停止") and nothing is sent.
+    // over (its stop operation runs while the toggle reads "停止") and nothing is sent;
+    // a row that cannot be encoded stops it as well, with a notice.
     bool writeExDev(int slot);
     // AcqReadFrame: empties the polling fields first; restarts Timer4.
     bool readAcqSet();
@@ -47,6 +52,12 @@ public:
     // The device write toggle "更新设置": whether it reads "停止", and its stop operation.
     std::function<bool()> deviceWriteRunning;
     std::function<void()> stopDeviceWrite;
+    // An early end shown without blocking.
+    std::function<void(const QString &)> notice;
+
+    // The record of the last settings or device request sent: kSettingsRecord or the
+    // device slot. Names the step a device or settings time-out stopped.
+    int lastDeviceRequest() const { return m_lastDeviceRequest; }
 
     const FrameTransport &transport() const { return m_transport; }
 
@@ -59,7 +70,7 @@ private:
     LinkState *m_state;
     Tables *m_tables;
     AcqSettingsModel *m_acq;
-    QTimer *m_timer1;
     QTimer *m_timer4;
     int m_deviceTimeoutMs = kDeviceTimeoutMs;
+    int m_lastDeviceRequest = kSettingsRecord;
 };

@@ -6,6 +6,7 @@
 #include "common/msgbox.h"
 #include "protocol/listreply.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace SettingNames;
@@ -119,35 +120,56 @@ int leadingHexValue(const QString &text) {
     return value;
 }
 
-// The reply as positions from the packet's first character. The value's line ends at the
-// first CR LF from character 3 on (it may be the start of CR LF "OK" CR LF).
+// A control character in a value: bytes that are no text (frame bytes in the packet).
+bool holdsControl(const QString &value) {
+    for (QChar c : value) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+// One reply "QZ_" NAME, separator, value, as positions from its own "QZ_" mark, so that
+// bytes before the reply in the packet shift nothing. The value's line ends at the first
+// CR LF from the mark's third character on (it may be the start of CR LF "OK" CR LF). A
+// value that is cut short or holds a control character reads as none: its field stays.
 class ReplyText {
 public:
-    explicit ReplyText(const QString &text)
-        : m_text(text), m_lineEnd(int(text.indexOf(kLineEnd, 2))) {}
+    ReplyText(const QString &text, const QString &name)
+        : m_text(text), m_name(name), m_at(int(text.indexOf(QStringLiteral("QZ_") + name))),
+          m_lineEnd(int(text.indexOf(kLineEnd, m_at + 2))) {}
 
-    // The value from index start (0-based) to the line end; nullopt when the line ends
-    // before the value starts (a reply cut short).
+    // Index of the mark in the text.
+    int at() const { return m_at; }
+    // The value from offset start (0-based from the mark) to the line end.
     std::optional<QString> toLineEnd(int start) const {
-        if (m_lineEnd < start)
+        if (m_lineEnd < m_at + start)
             return std::nullopt;
-        return m_text.mid(start, m_lineEnd - start);
+        return checked(m_text.mid(m_at + start, m_lineEnd - m_at - start));
     }
-    // n characters from index start; nullopt when the line ends before them or they run
-    // past the text's end.
+    // n characters from offset start, up to the line end; none when the line ends
+    // before them or they run past the text's end.
     std::optional<QString> fixed(int start, int n) const {
-        if (m_lineEnd < start || start + n > m_text.size())
+        const int from = m_at + start;
+        if (m_lineEnd < from || from + n > m_text.size())
             return std::nullopt;
-        return m_text.mid(start, n);
+        return checked(m_text.mid(from, std::min(n, m_lineEnd - from)));
     }
-    // The value of a reply "QZ_" NAME, separator, value.
-    std::optional<QString> valueOf(const QString &name) const {
-        return toLineEnd(int(QStringLiteral("QZ_").size() + name.size()) + 1);
+    // The value after the name and its separator.
+    std::optional<QString> value() const {
+        return toLineEnd(int(QStringLiteral("QZ_").size() + m_name.size()) + 1);
     }
-    const QString &text() const { return m_text; }
 
 private:
+    static std::optional<QString> checked(const QString &v) {
+        if (holdsControl(v))
+            return std::nullopt;
+        return v;
+    }
+
     const QString &m_text;
+    QString m_name;
+    int m_at;
     int m_lineEnd;
 };
 
@@ -479,25 +501,30 @@ bool SettingsCommands::parseListReply(const QString &text) {
 // --- Single-setting replies -----------------------------------------------------------
 
 bool SettingsCommands::decodeSettingReply(const QString &text) {
-    const ReplyText reply(text);
+    // Each branch reads its own reply from the reply's "QZ_" mark. A value cut short or
+    // holding a control character writes nothing; the packet still goes on to the
+    // binary scan (true). Only an RTU address outside 0..254 and a number too large to
+    // convert end the packet (false).
     const auto has = [&text](const char *name) {
         return text.contains(QStringLiteral("QZ_") + QLatin1String(name));
     };
+    const auto valueOf = [&text](const char *name) {
+        return ReplyText(text, QLatin1String(name)).value();
+    };
     // A text setting: the value to the line end, unchanged.
     const auto toText = [&](const char *name, const QString &box) {
-        const std::optional<QString> v = reply.valueOf(QLatin1String(name));
-        if (!v)
-            return false;
-        m_fields.setText(box, *v);
+        if (const std::optional<QString> v = valueOf(name))
+            m_fields.setText(box, *v);
         return true;
     };
 
     if (has("RTU")) {
-        const int q = int(text.indexOf(QLatin1String("Modbus RTU")));
+        const ReplyText reply(text, QStringLiteral("RTU"));
+        const int q = int(text.indexOf(QLatin1String("Modbus RTU"), reply.at()));
         if (q >= 0) {
-            const std::optional<QString> v = reply.fixed(q + kModbusValueOffset, 2);
+            const std::optional<QString> v = reply.fixed(q - reply.at() + kModbusValueOffset, 2);
             if (!v)
-                return false;
+                return true;
             if (leadingHexValue(*v) <= kAddressOffMax) {
                 m_fields.setText(textDtuSet(2), *v);
                 return true;
@@ -506,22 +533,21 @@ bool SettingsCommands::decodeSettingReply(const QString &text) {
             return false; // the packet ends here
         }
         const std::optional<QString> v = reply.fixed(7, 3);
-        if (!v)
-            return false;
-        if (*v == QLatin1String("OFF"))
+        if (v && *v == QLatin1String("OFF"))
             m_fields.setText(textDtuSet(2), QStringLiteral("OFF"));
         return true;
     }
     if (has("MADR")) {
+        const ReplyText reply(text, QStringLiteral("MADR"));
         const std::optional<QString> digit = reply.fixed(7, 1);
         if (!digit)
-            return false;
+            return true;
         const int d = digit->at(0).unicode() - '0';
         if (d < 0 || d > 3)
             return true;
         const std::optional<QString> v = reply.fixed(9, 5);
         if (!v)
-            return false;
+            return true;
         const std::optional<std::int32_t> address = TextToLong(*v);
         if (!address)
             return false;
@@ -529,9 +555,10 @@ bool SettingsCommands::decodeSettingReply(const QString &text) {
         return true;
     }
     if (has("SDEV")) {
-        const std::optional<QString> v = reply.fixed(8, 3);
+        // A reply cut short by its line end writes nothing (not "0").
+        const std::optional<QString> v = ReplyText(text, QStringLiteral("SDEV")).fixed(8, 3);
         if (!v)
-            return false;
+            return true;
         const std::optional<std::int32_t> count = TextToLong(*v);
         if (!count)
             return false;
@@ -539,9 +566,9 @@ bool SettingsCommands::decodeSettingReply(const QString &text) {
         return true;
     }
     if (has("SMSO")) {
-        const std::optional<QString> v = reply.valueOf(QStringLiteral("SMSO"));
+        const std::optional<QString> v = valueOf("SMSO");
         if (!v)
-            return false;
+            return true;
         if (*v == QLatin1String("YES") || *v == QLatin1String("1"))
             m_fields.setCurrentIndex(comboDtuSet(1), 1);
         else if (*v == QLatin1String("ALM&CTL") || *v == QLatin1String("2"))
@@ -557,17 +584,13 @@ bool SettingsCommands::decodeSettingReply(const QString &text) {
     if (has("PORT"))
         return toText("PORT", textNet(1));
     if (has("SRCD")) {
-        const std::optional<QString> v = reply.valueOf(QStringLiteral("SRCD"));
-        if (!v)
-            return false;
-        listChoice(m_fields, comboNet(2), SettingLists::accessModes(), *v);
+        if (const std::optional<QString> v = valueOf("SRCD"))
+            listChoice(m_fields, comboNet(2), SettingLists::accessModes(), *v);
         return true;
     }
     if (has("WT")) {
-        const std::optional<QString> v = reply.fixed(6, 3);
-        if (!v)
-            return false;
-        NetModeToCombo(*v, m_fields);
+        if (const std::optional<QString> v = ReplyText(text, QStringLiteral("WT")).fixed(6, 3))
+            NetModeToCombo(*v, m_fields);
         return true;
     }
     if (has("APN"))
@@ -581,16 +604,14 @@ bool SettingsCommands::decodeSettingReply(const QString &text) {
     if (has("OHRT"))
         return toText("OHRT", textNet(8));
     if (has("BAUD")) {
-        const std::optional<QString> v = reply.valueOf(QStringLiteral("BAUD"));
-        if (!v)
-            return false;
-        listChoice(m_fields, comboCom(0), SettingLists::baudRates(), *v);
+        if (const std::optional<QString> v = valueOf("BAUD"))
+            listChoice(m_fields, comboCom(0), SettingLists::baudRates(), *v);
         return true;
     }
     if (has("DABT")) {
-        const std::optional<QString> v = reply.valueOf(QStringLiteral("DABT"));
+        const std::optional<QString> v = valueOf("DABT");
         if (!v)
-            return false;
+            return true;
         if (*v == QLatin1String("8"))
             m_fields.setCurrentIndex(comboCom(1), 0);
         else if (*v == QLatin1String("9"))
@@ -600,9 +621,9 @@ bool SettingsCommands::decodeSettingReply(const QString &text) {
         return true;
     }
     if (has("STOP")) {
-        const std::optional<QString> v = reply.valueOf(QStringLiteral("STOP"));
+        const std::optional<QString> v = valueOf("STOP");
         if (!v)
-            return false;
+            return true;
         if (*v == QLatin1String("1"))
             m_fields.setCurrentIndex(comboCom(2), 0);
         else if (*v == QLatin1String("2"))
@@ -612,9 +633,9 @@ bool SettingsCommands::decodeSettingReply(const QString &text) {
         return true;
     }
     if (has("CHCK")) {
-        const std::optional<QString> v = reply.valueOf(QStringLiteral("CHCK"));
+        const std::optional<QString> v = valueOf("CHCK");
         if (!v)
-            return false;
+            return true;
         int index = -1;
         if (*v == QLatin1String("EVEN") || *v == QLatin1String("1"))
             index = 1;
@@ -628,9 +649,9 @@ bool SettingsCommands::decodeSettingReply(const QString &text) {
     if (has("LPIT"))
         return toText("LPIT", textComLpit());
     if (has("RMTE")) {
-        const std::optional<QString> v = reply.toLineEnd(8);
+        const std::optional<QString> v = ReplyText(text, QStringLiteral("RMTE")).toLineEnd(8);
         if (!v)
-            return false;
+            return true;
         return decodeRemoteMode(*v);
     }
     if (has("SUBT"))

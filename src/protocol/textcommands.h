@@ -53,9 +53,10 @@ public:
     // The user changed the remote-control mode box by hand.
     void remoteModeEdited() { m_replyMode.reset(); }
 
-    // Dispatcher hook for a single-setting reply (the packet text, CR LF "OK" CR LF
-    // already found). Returns false when the packet ends here: an RTU address outside
-    // 0..254, a reply cut short, or a number too large to convert.
+    // Dispatcher hook for a single-setting reply (the packet text from its first "QZ_",
+    // CR LF "OK" CR LF already found); positions count from the reply's own mark.
+    // Returns false when the packet ends here: an RTU address outside 0..254 or a
+    // number too large to convert.
     bool decodeSettingReply(const QString &text);
 
     // Dispatcher hook for the information text; true when the text was read to its end

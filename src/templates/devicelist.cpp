@@ -57,6 +57,7 @@ void DeviceList::readDevClick() {
     m_writeEnabled = false;
     m_readRunning = true;
     emit stateChanged();
+    emit started();
     m_requests->readAcqSet();
     if (m_state)
         m_state->setProgressPos(1);
@@ -83,6 +84,7 @@ void DeviceList::gengXinClick() {
     m_writeEnabled = false;
     m_writeRunning = true;
     emit stateChanged();
+    emit started();
     m_requests->writeAcqSet();
     restartTimer4();
 }

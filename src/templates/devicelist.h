@@ -49,6 +49,8 @@ public:
 
 signals:
     void stateChanged();
+    // "读取设置" or "更新设置" has started.
+    void started();
 
 private:
     void restartTimer4();

@@ -5,6 +5,7 @@
 #include "mainwin/devicepage.h"
 #include "mainwin/gridview.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/statusnotice.h"
 #include "mainwin/tabstrip.h"
 #include "mainwin/tool.h"
 #include "msgrecorder.h"
@@ -80,7 +81,7 @@ struct Fixture {
         tool.window().link().setCommPort(unit.slavePath(), QStringLiteral("9600bps"));
         return tool.window().link().open();
     }
-    QString notice() { return tool.window().statusBar()->currentMessage(); }
+    QString notice() { return tool.window().notice()->text(); }
 };
 
 QByteArray diRecord(int filter) {

@@ -8,16 +8,19 @@
 #include "mainwin/mainwindow.h"
 #include "mainwin/phonepage.h"
 #include "mainwin/settingspage.h"
+#include "mainwin/statusnotice.h"
 #include "mainwin/tabstrip.h"
 #include "mainwin/twips.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -478,10 +481,25 @@ private slots:
         QVERIFY(openAtClose);
     }
 
-    void noticeShowsInTheStatusBar() {
+    // A notice stays until the next operation starts: a status tip passing over the bar
+    // (a menu entry under the mouse) does not wipe it.
+    void noticeStaysUntilTheNextOperationStarts() {
         MainWindow w;
+        w.show();
         w.showNotice(QString("操作已结束"));
-        QCOMPARE(w.statusBar()->currentMessage(), QString("操作已结束"));
+        auto *label = w.statusBar()->findChild<QLabel *>("NoticeLabel");
+        QVERIFY(label);
+        QCOMPARE(label->text(), QString("操作已结束"));
+        QStatusTipEvent tip{QString("菜单提示")};
+        QCoreApplication::sendEvent(&w, &tip);
+        QStatusTipEvent gone{QString()};
+        QCoreApplication::sendEvent(&w, &gone);
+        QTRY_VERIFY(label->isVisible());
+        QCOMPARE(label->text(), QString("操作已结束"));
+        QCOMPARE(w.notice()->text(), QString("操作已结束"));
+        w.notice()->operationStarted();
+        QCOMPARE(label->text(), QString());
+        QCOMPARE(w.notice()->text(), QString());
     }
 };
 

@@ -5,6 +5,7 @@
 #include "mainwin/gridview.h"
 #include "mainwin/iotestpage.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/statusnotice.h"
 #include "mainwin/readallwiring.h"
 #include "mainwin/tabstrip.h"
 #include "mainwin/tool.h"
@@ -138,6 +139,74 @@ private slots:
         QCOMPARE(r.w.linkState().progressPos(), 0);
     }
 
+    // A refusal ends "更新设置" at once and says which record the unit refused.
+    void refusedWriteEndsWithItsNotice_data() {
+        QTest::addColumn<QByteArray>("refused"); // start of the request the unit refuses
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("settings") << hex("688B000E07") << "更新设置：采集设置被设备拒绝，已停止";
+        QTest::newRow("device 1") << hex("688B006A0601")
+                                  << "更新设置：扩展设备 DEV1 被设备拒绝，已停止";
+    }
+    void refusedWriteEndsWithItsNotice() {
+        QFETCH(QByteArray, refused);
+        QFETCH(QString, notice);
+        Rig r;
+        QVERIFY(r.open());
+        for (int row = 1; row <= 3; ++row)
+            Grid2x_Update(r.grid, row, device(row), {});
+        connect(&r.unit, &SimUnit::requestReceived, &r.unit, [&](const QByteArray &request) {
+            if (request.startsWith(refused))
+                r.unit.setFailure(SimUnit::Failure::Refuse, 1);
+        });
+        r.page.cmdGengXin()->click();
+        QVERIFY(r.writing());
+        // Well before the 5 s time-out.
+        QTRY_VERIFY_WITH_TIMEOUT(!r.writing(), 3000);
+        QCOMPARE(r.w.notice()->text(), notice);
+        QVERIFY(r.page.grid()->isEnabled());
+        r.page.cmdReadDev()->click(); // the next operation takes the notice away
+        QCOMPARE(r.w.notice()->text(), QString());
+    }
+
+    // Sixteen devices: the sixteenth acknowledgement ends the write, not the time-out,
+    // and nothing is reported.
+    void sixteenDevicesAreWrittenWithoutANotice() {
+        Rig r;
+        QVERIFY(r.open());
+        for (int row = 1; row <= 16; ++row)
+            Grid2x_Update(r.grid, row, device(row), {});
+        QElapsedTimer sinceLast;
+        connect(&r.unit, &SimUnit::recordWritten, &r.unit, [&](std::uint8_t sub, std::uint8_t i) {
+            if (sub == kExDev && i == 15)
+                sinceLast.start();
+        });
+        r.page.cmdGengXin()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(sinceLast.isValid(), 3 * kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!r.writing(), 3500);
+        QVERIFY(sinceLast.elapsed() < 3500); // not the 5 s time-out
+        QCOMPARE(r.unit.requests().size(), 17);
+        QCOMPARE(r.w.notice()->text(), QString());
+        QCOMPARE(r.w.linkState().progressPos(), 0);
+    }
+
+    // "读取设置" stopped by the time-out says so; the rows read so far stay.
+    void readSettingsTimeOutIsTold() {
+        Rig r;
+        QVERIFY(r.open());
+        r.tool.requests().setDeviceTimeoutMs(1500); // longer than a reply takes
+        r.unit.setRecord(kAcqSet, 0, QByteArray(12, '\0'));
+        r.storeDevices(1);
+        r.unit.setChannelCounts(1, 0, 0, 0);
+        connect(&r.unit, &SimUnit::requestReceived, &r.unit, [&r](const QByteArray &request) {
+            if (request == readRequest(kExDev, 1))
+                r.unit.setFailure(SimUnit::Failure::Silence, 1);
+        });
+        r.page.cmdReadDev()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!r.reading(), kWaitMs);
+        QCOMPARE(r.w.notice()->text(), QStringLiteral("读取设置：扩展设备 DEV1 无应答，已停止"));
+        QCOMPARE(r.grid.rows(), 2);
+    }
+
     void timeOutEnablesThePagesDuringReadAll() {
         Rig r;
         QVERIFY(r.open());
@@ -191,11 +260,11 @@ private slots:
         r.w.tabStrip()->setEnabled(false);
         r.tool.requests().readAcqSet(); // as the handshake answer does
         QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty(), kWaitMs);
-        QCOMPARE(started, QList<ChannelKind>{KindAI});
+        QCOMPARE(started, QList<ChannelKind>{KindDO});
         const LinkState &s = r.w.linkState();
-        QCOMPARE(s.progressTotal(), 64);
+        QCOMPARE(s.progressTotal(), 256);
         QCOMPARE(s.progressPos(), 0);
-        QCOMPARE(s.progressText(), QStringLiteral("模拟量输入"));
+        QCOMPARE(s.progressText(), QStringLiteral("开关量输出"));
         QVERIFY(r.page.isEnabled());
         QVERIFY(r.w.tabStrip()->isEnabled());
         QVERIFY(r.w.windowTitle().endsWith(QStringLiteral("][模拟量8入2出]")));

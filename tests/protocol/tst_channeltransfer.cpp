@@ -91,8 +91,8 @@ struct Direct {
     LinkState state;
     Tables tables;
     AcqSettingsModel acq;
-    QTimer timer1, timer4;
-    RecordRequests req{port.transport(), &state, &tables, &acq, &timer1, &timer4};
+    QTimer timer4;
+    RecordRequests req{port.transport(), &state, &tables, &acq, &timer4};
     ChannelTransfer transfer{&req, &tables, &state};
     QStringList notices;
 
@@ -280,10 +280,13 @@ private slots:
 
     void endOfListHandsOverOnlyWhileReading() {
         Direct d;
+        QStringList halts;
+        d.transfer.readAllHalted = [&](const QString &what) { halts << what; };
         d.state.setReadAllMode(1);
         QVERIFY(d.transfer.startRead(KindDI));
         d.answer(KindDI, 0, 126);
-        d.transfer.readToggle(KindDI); // the user stops
+        d.transfer.readToggle(KindDI); // the user stops: the sequence halts there
+        QCOMPARE(halts, QStringList{"开关量输入 CH2 已停止"});
         d.port.sent.clear();
         d.answer(KindDI, 1, 126); // late: fills its row, asks for nothing
         d.answer(KindDI, 2, 0);   // late end of the list: no hand-over to DO

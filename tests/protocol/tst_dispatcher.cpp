@@ -138,10 +138,12 @@ private slots:
             << QByteArray("QZ_APN=cmnet\r\nOK\r\n") + f << true << QStringList{"setting", fc};
         QTest::newRow("decoder ends the packet")
             << QByteArray("QZ_RTU=300\r\nOK\r\n") + f << false << QStringList{"setting"};
-        // CR LF OK CR LF counts only from the 3rd character on.
-        QTest::newRow("OK at char 1") << QByteArray("\r\nOK\r\nQZ_X") + f << true << QStringList{};
-        QTest::newRow("OK at char 3")
-            << QByteArray("ab\r\nOK\r\nQZ_X") + f << true << QStringList{"setting", fc};
+        // The reply is read from its own "QZ_" mark: an OK line before the mark is not its
+        // own, and frames before the reply do not hide it.
+        QTest::newRow("OK before the mark")
+            << QByteArray("ab\r\nOK\r\nQZ_X") + f << true << QStringList{};
+        QTest::newRow("frame before the reply")
+            << f + QByteArray("QZ_OHRT=60\r\nOK\r\n") << true << QStringList{"setting", fc};
     }
     void settingReplies() {
         QFETCH(QByteArray, packet);
@@ -153,6 +155,8 @@ private slots:
         rec.settingGoesOn = goesOn;
         d.DispatchReceived(packet);
         QCOMPARE(rec.calls, calls);
+        if (calls.contains("setting")) // the decoder gets the reply from its own mark
+            QVERIFY2(rec.settingText.startsWith("QZ_"), qPrintable(rec.settingText));
     }
 
     void dconReply_data() {

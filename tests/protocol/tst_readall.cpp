@@ -57,8 +57,8 @@ struct Fixture {
     Tables tables;
     AcqSettingsModel acq;
     DigitalLabels labels;
-    QTimer timer1, timer4, timer7, timer13;
-    RecordRequests req{port.transport(), &state, &tables, &acq, &timer1, &timer4};
+    QTimer timer4, timer7, timer13;
+    RecordRequests req{port.transport(), &state, &tables, &acq, &timer4};
     ReplyHandler replies{&tables, &labels, &timer7, &timer13};
     ReadAll all{&state, &tables, &acq, &req, &replies, &timer4};
 
@@ -66,6 +66,7 @@ struct Fixture {
     int readStops = 0, writeStops = 0, pagesEnabled = 0;
     QList<int> moduleTypes;
     QList<ChannelKind> started;
+    QStringList notices, halts;
 
     Fixture() {
         ReadAllHooks &h = all.hooks;
@@ -82,6 +83,8 @@ struct Fixture {
         h.enablePages = [this] { ++pagesEnabled; };
         h.applyModuleType = [this](int t) { moduleTypes << t; };
         h.startChannelRead = [this](ChannelKind k) { started << k; };
+        h.notice = [this](const QString &t) { notices << t; };
+        h.readAllHalted = [this](const QString &t) { halts << t; };
         req.devRecordOfRow = [](int row) { return std::optional<QByteArray>(device(row)); };
         req.deviceWriteRunning = [this] { return writeRunning; };
         req.stopDeviceWrite = [this] {
@@ -212,7 +215,9 @@ private slots:
         QTest::addColumn<int>("total");
         QTest::addColumn<QString>("text");
         QTest::newRow("DI") << counts(16, 8, 4, 2) << int(KindDI) << 256 << "开关量输入";
-        QTest::newRow("AI before DO") << counts(0, 8, 4, 2) << int(KindAI) << 64 << "模拟量输入";
+        // The chain runs DI, DO, AI, AO: starting at AI would never read the DO table.
+        QTest::newRow("DO before AI") << counts(0, 8, 4, 2) << int(KindDO) << 256 << "开关量输出";
+        QTest::newRow("AI") << counts(0, 8, 0, 2) << int(KindAI) << 64 << "模拟量输入";
         QTest::newRow("DO") << counts(-1, 0, 4, 2) << int(KindDO) << 256 << "开关量输出";
         QTest::newRow("none: AO") << counts(0, 0, 0, 0) << int(KindAO) << 64 << "模拟量输出";
         QTest::newRow("negative: AO")
@@ -233,6 +238,7 @@ private slots:
         QCOMPARE(f.state.progressPos(), 0);
         QCOMPARE(f.state.progressText(), text);
         QCOMPARE(f.pagesEnabled, 1);
+        QVERIFY(!f.timer4.isActive()); // the device step's time-out cannot halt the channels
     }
 
     void deviceReplyEndsOrIsIgnored_data() {
@@ -304,27 +310,87 @@ private slots:
         QCOMPARE(f.writeStops, 1);
     }
 
-    void refusedDeviceEndsTheWrite() {
+    void refusalEndsTheWriteWithANotice_data() {
+        QTest::addColumn<QByteArray>("ack");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("device") << record(0x0B, 6, 1, {})
+                                << "更新设置：扩展设备 DEV1 被设备拒绝，已停止";
+        QTest::newRow("settings") << record(0x0B, 7, 0, {})
+                                  << "更新设置：采集设置被设备拒绝，已停止";
+    }
+    void refusalEndsTheWriteWithANotice() {
+        QFETCH(QByteArray, ack);
+        QFETCH(QString, notice);
         Fixture f;
         f.writeRunning = true;
         f.addDeviceRows(3);
-        f.feed(record(0x0B, 6, 1, {}));
+        f.feed(ack);
         QCOMPARE(f.writeStops, 1);
         QVERIFY(f.port.sent.isEmpty());
+        QCOMPARE(f.notices, QStringList{notice});
+        f.feed(ack); // once the write is over a late refusal tells nothing
+        QCOMPARE(f.notices.size(), 1);
     }
 
-    void ackOfTheSixteenthDeviceSendsNothing() {
+    // Timer4 names the request that got no answer: as a notice of the toggle that
+    // stopped, or as the halt of the read-all sequence.
+    void timeOutTellsWhatStopped_data() {
+        QTest::addColumn<bool>("reading");
+        QTest::addColumn<bool>("writing");
+        QTest::addColumn<int>("readAll");
+        QTest::addColumn<QStringList>("notices");
+        QTest::addColumn<QStringList>("halts");
+        QTest::newRow("更新设置") << false << true << 0
+                                  << QStringList{"更新设置：扩展设备 DEV2 无应答，已停止"}
+                                  << QStringList{};
+        QTest::newRow("更新设置 after a halted read-all")
+            << false << true << 1 << QStringList{"更新设置：扩展设备 DEV2 无应答，已停止"}
+            << QStringList{};
+        QTest::newRow("读取设置") << true << false << 0
+                                  << QStringList{"读取设置：扩展设备 DEV2 无应答，已停止"}
+                                  << QStringList{};
+        QTest::newRow("read-all") << false << false << 1 << QStringList{}
+                                  << QStringList{"扩展设备 DEV2 无应答"};
+        QTest::newRow("读取设置 carrying the read-all on")
+            << true << false << 1 << QStringList{} << QStringList{"扩展设备 DEV2 无应答"};
+        QTest::newRow("nothing running") << false << false << 0 << QStringList{} << QStringList{};
+    }
+    void timeOutTellsWhatStopped() {
+        QFETCH(bool, reading);
+        QFETCH(bool, writing);
+        QFETCH(int, readAll);
+        Fixture f;
+        f.addDeviceRows(3);
+        f.req.readExDev(2);
+        f.readRunning = reading;
+        f.writeRunning = writing;
+        f.state.setReadAllMode(readAll);
+        f.all.timer4Tick();
+        QTEST(f.notices, "notices");
+        QTEST(f.halts, "halts");
+    }
+
+    void settingsStepIsNamedAfterASettingsRequest() {
+        Fixture f;
+        f.req.readAcqSet();
+        f.state.setReadAllMode(1);
+        f.all.timer4Tick();
+        QCOMPARE(f.halts, QStringList{"采集设置 无应答"});
+    }
+
+    // The sixteenth acknowledgement completes the write: no time-out, no notice.
+    void ackOfTheSixteenthDeviceEndsTheWrite() {
         Fixture f;
         f.writeRunning = true;
         f.addDeviceRows(16);
         f.feed(record(0x0B, 6, 14, device(15)));
         QCOMPARE(f.port.sent.size(), 1);
         QCOMPARE(f.port.sent[0].left(6), hex("688B006A060F"));
+        QCOMPARE(f.writeStops, 0);
         f.feed(record(0x0B, 6, 15, device(16)));
         QCOMPARE(f.port.sent.size(), 1);
-        QCOMPARE(f.writeStops, 0); // Timer4 ends it
-        f.all.timer4Tick();
         QCOMPARE(f.writeStops, 1);
+        QVERIFY(f.notices.isEmpty());
     }
 
     void timeOutStopsBothTogglesAndEnablesThePages() {

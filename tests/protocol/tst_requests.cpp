@@ -23,9 +23,8 @@ struct Fixture {
     LinkState state;
     Tables tables;
     AcqSettingsModel acq;
-    QTimer timer1;
     QTimer timer4;
-    RecordRequests req{port.transport(), &state, &tables, &acq, &timer1, &timer4};
+    RecordRequests req{port.transport(), &state, &tables, &acq, &timer4};
 
     QByteArray last() const { return port.sent.isEmpty() ? QByteArray() : port.sent.last(); }
 };
@@ -58,8 +57,6 @@ private slots:
         QCOMPARE(f.last().toHex(' '), frame.toHex(' '));
         QCOMPARE(f.state.progressPos(), ch);
         QCOMPARE(f.state.progressText(), progressText);
-        QVERIFY(f.timer1.isActive());
-        QCOMPARE(f.timer1.interval(), 5000);
         QVERIFY(!f.timer4.isActive());
     }
 
@@ -81,7 +78,6 @@ private slots:
         QVERIFY(f.port.sent.isEmpty());
         QCOMPARE(f.state.progressPos(), 7);
         QCOMPARE(f.state.progressText(), QString("x"));
-        QVERIFY(!f.timer1.isActive());
         QCOMPARE(f.port.dialogs, 0);
     }
 
@@ -108,7 +104,6 @@ private slots:
         QVERIFY(f.req.readPhoneTab());
         QCOMPARE(f.last().toHex(' '), hex("688A000210003D2C").toHex(' '));
         QCOMPARE(f.tables.phone->rows(), 1);
-        QVERIFY(!f.timer1.isActive());
         QVERIFY(!f.timer4.isActive());
     }
 
@@ -138,7 +133,6 @@ private slots:
         QVERIFY(f.port.sent.isEmpty());
         QCOMPARE(f.acq.text(AcqSettingsModel::TxtPeriod), QString("1"));
         QCOMPARE(f.tables.phone->rows(), 3);
-        QVERIFY(!f.timer1.isActive());
         QVERIFY(!f.timer4.isActive());
         QCOMPARE(f.state.progressPos(), 0);
     }
@@ -148,13 +142,12 @@ private slots:
         LinkState state;
         Tables tables;
         AcqSettingsModel acq;
-        QTimer timer1, timer4;
-        RecordRequests req(FrameTransport::forLink(&link), &state, &tables, &acq, &timer1, &timer4);
+        QTimer timer4;
+        RecordRequests req(FrameTransport::forLink(&link), &state, &tables, &acq, &timer4);
         QSignalSpy dialog(&link, &SerialLink::connectDialogRequested);
         QVERIFY(!req.readChParam(1, KindDI));
         QVERIFY(!req.readPhoneTab());
         QCOMPARE(dialog.count(), 2);
-        QVERIFY(!timer1.isActive());
     }
 
     void settingsWrite_data() {
@@ -318,6 +311,16 @@ private slots:
         QVERIFY(!f.req.writeExDev(0));
         QVERIFY(f.port.sent.isEmpty());
         QVERIFY(!f.timer4.isActive());
+
+        // A running "更新设置" stops at once and says so, instead of waiting for Timer4.
+        bool running = true;
+        QStringList notices;
+        f.req.deviceWriteRunning = [&] { return running; };
+        f.req.stopDeviceWrite = [&] { running = false; };
+        f.req.notice = [&](const QString &t) { notices << t; };
+        QVERIFY(!f.req.writeExDev(0));
+        QVERIFY(!running);
+        QCOMPARE(notices, QStringList{"更新设置：扩展设备 DEV0 参数无法下置，已停止"});
     }
 };
 

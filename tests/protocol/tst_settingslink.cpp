@@ -5,6 +5,7 @@
 #include "protocol/settingdesign.h"
 #include "protocol/textcommands.h"
 #include "simlink.h"
+#include "simunit.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -24,6 +25,7 @@ struct Rig {
     MapFields fields;
     SettingsCommands commands{fields};
     int phoneReads = 0;
+    int frames = 0;
 
     Rig() {
         ApplySettingDesignValues(fields);
@@ -33,6 +35,7 @@ struct Rig {
         h.decodeSettingReply = [this](const QString &t) { return commands.decodeSettingReply(t); };
         h.parseListReply = [this](const QString &t) { return commands.parseListReply(t); };
         h.readPhoneTabAfterList = [this] { ++phoneReads; };
+        h.frame = [this](const QByteArray &, int) { ++frames; };
         QObject::connect(&sim.link, &SerialLink::packetReceived, &dispatcher,
                          &Dispatcher::DispatchReceived);
     }
@@ -91,6 +94,42 @@ private slots:
         QVERIFY(packets.wait(kWaitMs));
         QCOMPARE(rig.fields.writes, writesBefore);
         QCOMPARE(rig.fields.currentIndex(comboCom(0)), 3);
+    }
+
+    // A reply that shares its packet with frames (a channel read still being resent) is
+    // read from its own "QZ_" mark, and the frames of the packet are all handed on.
+    void replySharingAPacketIsReadFromItsOwnStart_data() {
+        QTest::addColumn<QByteArray>("packet");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("frames");
+        QByteArray diFrames;
+        for (int i = 0; i < 4; ++i) {
+            QByteArray record(126, '\0');
+            record[0] = char(0x90 + i); // bytes that are no text
+            record[125] = char(0xB7);
+            diFrames += SimUnit::recordReply(0x0A, 2, std::uint8_t(i), record);
+        }
+        QTest::newRow("four DI frames, then the heartbeat") << diFrames + "QZ_OHRT=60\r\nOK\r\n"
+                                                            << textNet(8) << "60" << 4;
+        QTest::newRow("a fixed-width reply cut short, then a frame")
+            << "QZ_SDEV\r\nOK\r\n" + diFrames.left(diFrames.size() / 4) << textDtuSet(8) << "7"
+            << 1;
+    }
+    void replySharingAPacketIsReadFromItsOwnStart() {
+        QFETCH(QByteArray, packet);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(int, frames);
+        Rig rig;
+        rig.fields.setText(textDtuSet(8), "7");
+        QVERIFY(rig.sim.open());
+        QSignalSpy packets(&rig.sim.link, &SerialLink::packetReceived);
+        rig.sim.unit.send(packet);
+        QVERIFY(packets.wait(kWaitMs));
+        QCOMPARE(packets.count(), 1);
+        QCOMPARE(rig.fields.text(field), value);
+        QCOMPARE(rig.frames, frames);
     }
 
     void informationTextFillsThePageThenReadsThePhoneTable() {

@@ -456,8 +456,12 @@ private slots:
         QTest::newRow("rmte ON 5") << reply("RMTE:ON 5,60") << textDtuSet(3) << QVariant("ON 接收");
         QTest::newRow("rmte OFF") << reply("RMTE:OFF,60") << textDtuSet(3) << QVariant("OFF");
         QTest::newRow("rmte OFF time") << reply("RMTE:OFF,90") << textDtuSet(1) << QVariant("90");
-        // Positions count from the packet's first character, also after stray bytes.
-        QTest::newRow("preceded") << "xy" + reply("PHO:123") << textDtuSet(0) << QVariant("O:123");
+        // Positions count from the reply's own mark, whatever lies before it.
+        QTest::newRow("preceded") << "xy" + reply("PHO:123") << textDtuSet(0) << QVariant("123");
+        QTest::newRow("preceded, fixed width")
+            << "\x01h" + reply("SDEV:12") << textDtuSet(8) << QVariant("12");
+        QTest::newRow("preceded, Modbus RTU")
+            << "Modbus RTU 33" + reply("RTU:Modbus RTU 0B") << textDtuSet(2) << QVariant("0B");
         // Two replies: the name that comes first in the order wins.
         QTest::newRow("two replies")
             << reply("RTU:OFF") + reply("PHO:123") << textDtuSet(2) << QVariant("OFF");
@@ -486,15 +490,20 @@ private slots:
         QTest::newRow("smso other") << reply("SMSO:MAYBE") << true;
         QTest::newRow("unknown name") << reply("FOO:1") << true;
         QTest::newRow("no name") << QStringLiteral("QZ_") + kOk << true;
-        // Cut short: the line ends before the value, or the value runs past the end.
-        QTest::newRow("madr cut") << reply("MADR1") << false;
-        QTest::newRow("madr no digit") << QStringLiteral("QZ_MADR") << false;
-        QTest::newRow("pho cut") << reply("PHO") << false;
-        QTest::newRow("wt cut") << reply("WT") << false;
-        QTest::newRow("sdev cut") << reply("SDEV") << false;
-        QTest::newRow("rmte cut") << reply("RMTE") << false;
-        QTest::newRow("rtu address cut") << reply("RTU:Modbus RTU") << false;
-        QTest::newRow("rtu address past end") << QStringLiteral("QZ_RTU:Modbus RTU 0") << false;
+        // Cut short (the line ends before the value, or the value runs past the end):
+        // nothing written, and the packet still goes on to the binary scan.
+        QTest::newRow("madr cut") << reply("MADR1") << true;
+        QTest::newRow("madr no digit") << QStringLiteral("QZ_MADR") << true;
+        QTest::newRow("pho cut") << reply("PHO") << true;
+        QTest::newRow("wt cut") << reply("WT") << true;
+        QTest::newRow("sdev cut") << reply("SDEV") << true;
+        QTest::newRow("rmte cut") << reply("RMTE") << true;
+        QTest::newRow("rtu address cut") << reply("RTU:Modbus RTU") << true;
+        QTest::newRow("rtu address past end") << QStringLiteral("QZ_RTU:Modbus RTU 0") << true;
+        // A value that holds a control character (frame bytes) leaves its field.
+        QTest::newRow("ohrt with frame bytes")
+            << QStringLiteral("QZ_OHRT:6\x01h\x02") + kOk << true;
+        QTest::newRow("sdev with frame bytes") << QStringLiteral("QZ_SDEV:\x02\x0A1") + kOk << true;
         // Too large to convert.
         QTest::newRow("madr huge") << reply("MADR0:9e999") << false;
         QTest::newRow("sdev huge") << reply("SDEV:9e9") << false;

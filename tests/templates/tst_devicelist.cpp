@@ -18,8 +18,8 @@ struct Fixture {
     LinkState state;
     Tables tables;
     AcqSettingsModel acq;
-    QTimer timer1, timer4;
-    RecordRequests req{port.transport(), &state, &tables, &acq, &timer1, &timer4};
+    QTimer timer4;
+    RecordRequests req{port.transport(), &state, &tables, &acq, &timer4};
     GridModel &grid = *tables.device;
     DeviceList list{&grid, &state, &req, &timer4};
     QList<QPair<int, bool>> wizards;
