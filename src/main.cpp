@@ -1,3 +1,4 @@
+#include "mainwin/mainwindow.h"
 #include "mainwin/tool.h"
 #include "mainwin/widgetmessages.h"
 
@@ -7,8 +8,8 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     // The main window's close ends the program itself, dialogs without owner included.
     QApplication::setQuitOnLastWindowClosed(true);
-    installWidgetMessages();
     Tool tool;
+    installWidgetMessages(&tool.window());
     tool.start();
     return app.exec();
 }

@@ -5,9 +5,9 @@
 #include "link/seriallink.h"
 #include "mainwin/twips.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -126,6 +126,22 @@ void ConnectDialog::build() {
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setInterval(kProgressTickMs);
     connect(m_timer1, &QTimer::timeout, this, &ConnectDialog::timer1Tick);
+
+    m_closeLater = new QTimer(this);
+    m_closeLater->setSingleShot(true);
+    m_closeLater->setInterval(kProgressTickMs);
+    connect(m_closeLater, &QTimer::timeout, this, &ConnectDialog::closeWhenNoBoxIsOpen);
+}
+
+void ConnectDialog::closeWhenNoBoxIsOpen() {
+    m_closing = true;
+    // A message box or file dialog that is open runs the events that brought us here;
+    // whatever it belongs to must not go away under it: close once it has gone.
+    if (QApplication::activeModalWidget()) {
+        m_closeLater->start();
+        return;
+    }
+    close();
 }
 
 void ConnectDialog::command1Click(int index) {
@@ -144,8 +160,7 @@ void ConnectDialog::command1Click(int index) {
     if (!m_hs->openPort(ConnectButton::Demo, m_combo1->currentText(), m_combo2->currentText()))
         return;
     Handshake *hs = m_hs;
-    m_closing = true;
-    close();
+    closeWhenNoBoxIsOpen();
     hs->showMainWindow(false);
 }
 
@@ -155,8 +170,7 @@ void ConnectDialog::command2Click() {
     if (!m_hs->openPort(ConnectButton::OpenOnly, m_combo1->currentText(), m_combo2->currentText()))
         return;
     Handshake *hs = m_hs;
-    m_closing = true;
-    close();
+    closeWhenNoBoxIsOpen();
     hs->showMainWindow(true);
 }
 
@@ -169,8 +183,7 @@ void ConnectDialog::timer1Tick() {
         if (v.finished) {
             m_label4->setText(v.text);
             m_timer1->stop();
-            m_closing = true;
-            close();
+            closeWhenNoBoxIsOpen();
             return;
         }
         m_label5->resize(v.barWidth, m_label5->height());

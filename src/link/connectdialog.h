@@ -12,7 +12,8 @@ class QTimer;
 
 // The connect dialog frm7900MOD: port and speed, the three opening buttons and the
 // progress display of the read-all sequence. Modeless; closed only by "取消",
-// "打开串口" or the progress text "结束" (it has no close box). The port work is the
+// "打开串口" or the progress text "结束" (it has no close box), and never while a message
+// box is open: then it closes as soon as the box has. The port work is the
 // Handshake's; this class forwards the buttons and shows the progress.
 class ConnectDialog : public QDialog {
     Q_OBJECT
@@ -49,6 +50,7 @@ private:
     // A halted read-all: what did not complete over the bar, how to carry on below the
     // port, and "连接" usable again.
     void showHalt(const LinkState &state);
+    void closeWhenNoBoxIsOpen();
 
     Handshake *m_hs;
     QComboBox *m_combo1 = nullptr;
@@ -60,6 +62,7 @@ private:
     QPushButton *m_demo = nullptr;
     QPushButton *m_openOnly = nullptr;
     QTimer *m_timer1 = nullptr;
+    QTimer *m_closeLater = nullptr; // retries a close that waits for an open box
     bool m_centred = false;
     bool m_closing = false;
     bool m_haltShown = false;

@@ -7,6 +7,7 @@
 #include "mainwin/channeleditors.h"
 #include "mainwin/devicepage.h"
 #include "mainwin/iotestpage.h"
+#include "mainwin/lostport.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/modemenu.h"
 #include "mainwin/phonepage.h"
@@ -141,4 +142,7 @@ void Tool::wire() {
     // Template database.
     h.resetDevNameList = [this] { m_templates->DevNameList = {DevNameEntry{}}; };
     h.initDataBase = [this] { m_templates->InitDataBase(m_programDir); };
+
+    // A port lost while open is told, and every transfer waiting for the unit stops.
+    WireLostPort(*this);
 }

@@ -2,12 +2,14 @@
 
 #include "common/msgbox.h"
 
-#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
-void installWidgetMessages() {
-    setMessageHandler([](const MsgRequest &r) {
-        QMessageBox box(QApplication::activeWindow());
+void installWidgetMessages(QWidget *owner) {
+    // Never the active window: that may be a dialog that closes itself while the box is
+    // open (timer and receive events run in the box's exec()) and takes the box with it.
+    setMessageHandler([owner = QPointer<QWidget>(owner)](const MsgRequest &r) {
+        QMessageBox box(owner.data());
         box.setWindowTitle(r.title);
         box.setText(r.text);
         switch (r.icon) {

@@ -413,6 +413,9 @@ private slots:
         rig.unit.removeTextReply(kSetup);
         ConnectDialog *d = rig.showOnUnit();
         QTest::mouseClick(d->command1(0), Qt::LeftButton);
+        // The progress below is set by hand: the handshake's next tick would take it for
+        // an answer and start the read-all sequence over it.
+        rig.w.timer(8)->stop();
         const int full = d->label4()->width();
         QVERIFY(full > 0);
         rig.state.setProgressText("开关量输入");

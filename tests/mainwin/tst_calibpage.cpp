@@ -8,6 +8,7 @@
 #include "mainwin/twips.h"
 #include "msgrecorder.h"
 #include "protocol/calibration.h"
+#include "simlink.h"
 #include "simunit.h"
 
 #include <QComboBox>
@@ -110,12 +111,7 @@ struct Rig {
         for (int r = 1; r < ao.rows(); ++r)
             ao.setText(r, kRangeCol, "10V");
     }
-    bool open() {
-        if (!unit.isValid())
-            return false;
-        w.link().setCommPort(unit.slavePath(), QStringLiteral("9600bps"));
-        return w.link().open();
-    }
+    bool open() { return openOnUnit(w.link(), unit); }
     QPushButton *button(const QString &name) const { return page->findChild<QPushButton *>(name); }
 };
 

@@ -10,6 +10,7 @@
 #include "mainwin/tool.h"
 #include "msgrecorder.h"
 #include "protocol/channeltransfer.h"
+#include "simlink.h"
 #include "simunit.h"
 
 #include <QComboBox>
@@ -77,10 +78,7 @@ struct Fixture {
                g.selectionMode() == GridModel::SelectionMode::ByRow && g.row() == r &&
                g.rowSel() == r && g.col() == 1 && g.colSel() == g.cols() - 1;
     }
-    bool open(SimUnit &unit) {
-        tool.window().link().setCommPort(unit.slavePath(), QStringLiteral("9600bps"));
-        return tool.window().link().open();
-    }
+    bool open(SimUnit &unit) { return openOnUnit(tool.window().link(), unit); }
     QString notice() { return tool.window().notice()->text(); }
 };
 

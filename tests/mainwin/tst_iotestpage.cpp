@@ -8,6 +8,7 @@
 #include "fakeframeport.h"
 #include "msgrecorder.h"
 #include "simiomodule.h"
+#include "simlink.h"
 #include "simunit.h"
 
 #include <QCheckBox>
@@ -44,12 +45,7 @@ struct Rig {
     Rig() {
         tool.window().hooks().showConnectDialog = [this](QWidget *) { ++dialogs; };
     }
-    bool open() {
-        if (!unit.isValid())
-            return false;
-        tool.window().link().setCommPort(unit.slavePath(), QStringLiteral("9600bps"));
-        return tool.window().link().open();
-    }
+    bool open() { return openOnUnit(tool.window().link(), unit); }
     QTimer *timer(int n) { return tool.window().timer(n); }
 };
 

@@ -2,6 +2,7 @@
 #include "mainwin/mainwindow.h"
 #include "mainwin/modemenu.h"
 #include "msgrecorder.h"
+#include "simlink.h"
 #include "simunit.h"
 
 #include <QAction>
@@ -15,8 +16,7 @@ private slots:
         QVERIFY(unit.isValid());
         MainWindow w;
         connectModeMenu(w);
-        w.link().setCommPort(unit.slavePath(), "9600bps");
-        QVERIFY(w.link().open());
+        QVERIFY(openOnUnit(w.link(), unit));
         const MainMenus &m = w.menus();
         QCOMPARE(m.mnuDTU_61RM->text(), QString("远程遥控模式  （6153/6137）－遥控模式"));
 

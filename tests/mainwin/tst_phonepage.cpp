@@ -10,6 +10,7 @@
 #include "mainwin/tool.h"
 #include "msgrecorder.h"
 #include "protocol/phonetable.h"
+#include "simlink.h"
 #include "simunit.h"
 
 #include <QAction>
@@ -37,12 +38,7 @@ struct Rig {
     Rig() {
         tool.window().hooks().showConnectDialog = [this](QWidget *) { ++dialogs; };
     }
-    bool open() {
-        if (!unit.isValid())
-            return false;
-        tool.window().link().setCommPort(unit.slavePath(), "9600bps");
-        return tool.window().link().open();
-    }
+    bool open() { return openOnUnit(tool.window().link(), unit); }
     PhonePage *page() { return tool.window().phonePage(); }
     GridModel &phone() { return *tool.window().tables().phone; }
     void type(const QString &number) {

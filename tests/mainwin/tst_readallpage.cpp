@@ -15,6 +15,7 @@
 #include "protocol/readall.h"
 #include "protocol/replyhandler.h"
 #include "protocol/requests.h"
+#include "simlink.h"
 #include "simunit.h"
 #include "templates/devicelist.h"
 
@@ -59,12 +60,7 @@ struct Rig {
     DevicePage &page = *w.devicePage();
     GridModel &grid = *w.tables().device;
 
-    bool open() {
-        if (!unit.isValid())
-            return false;
-        w.link().setCommPort(unit.slavePath(), QStringLiteral("9600bps"));
-        return w.link().open();
-    }
+    bool open() { return openOnUnit(w.link(), unit); }
     void storeDevices(int n) {
         for (int i = 0; i < n; ++i)
             unit.setRecord(kExDev, std::uint8_t(i), device(i + 1));

@@ -222,8 +222,7 @@ private slots:
         Window win;
         SimUnit &unit = *new SimUnit(&win.w);
         QVERIFY(unit.isValid());
-        win.w.link().setCommPort(unit.slavePath(), "9600bps");
-        QVERIFY(win.w.link().open());
+        QVERIFY(openOnUnit(win.w.link(), unit));
         SettingsPage *page = win.w.settingsPage();
         win.w.menus().mnuQZ_LIST->trigger();
         QVERIFY(unit.waitForRequests(1, kWaitMs));
@@ -249,8 +248,7 @@ private slots:
         const QString text = QStringLiteral("QZ_LIST\r\n主端口:5001\r\n用户名:card\r\n"
                                             "外挂设备数:2\r\n发布号:PUB-9\r\n");
         unit.setTextReply("QZ+LIST", Gbk::encode(text));
-        w.link().setCommPort(unit.slavePath(), "9600bps");
-        QVERIFY(w.link().open());
+        QVERIFY(openOnUnit(w.link(), unit));
         w.menus().mnuQZ_LIST->trigger();
         QVERIFY(unit.waitForRequests(2, kWaitMs));
         QCOMPARE(unit.requests().at(0), QByteArray("QZ+LIST"));

@@ -2,7 +2,10 @@
 
 #include "simlink.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -17,6 +20,22 @@ QByteArray subIndex(std::uint8_t sub, std::uint8_t index) {
 
 QByteArray readRequest(std::uint8_t sub, std::uint8_t index) {
     return SimUnit::frame(0x8A, subIndex(sub, index));
+}
+
+// The lock file a serial port takes when it opens path: named after the path (without
+// "/dev/", every "/" as "_") in the first of the system's lock folders it may write.
+QString portLockFile(const QString &path) {
+    QString name = path;
+    if (name.startsWith(QLatin1String("/dev/")))
+        name.remove(0, 5);
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    for (const char *dir :
+         {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp"}) {
+        const QFileInfo info(QString::fromLatin1(dir));
+        if (info.isReadable() && info.isWritable())
+            return info.filePath() + QStringLiteral("/LCK..") + name;
+    }
+    return {};
 }
 
 QByteArray writeRequest(std::uint8_t sub, std::uint8_t index, const QByteArray &rec) {
@@ -122,6 +141,41 @@ private slots:
         sim.unit.removeTextReply("QZ+SETUP");
         QCOMPARE(sim.ask("QZ+SETUP", 700), QByteArray());
         QCOMPARE(sim.unit.requests().last(), QByteArray("QZ+SETUP"));
+    }
+
+    // Pseudo-terminal numbers are reused at once, and a port closed after its unit frees
+    // the number before it drops its lock: a live process can still hold the lock of the
+    // number a new unit gets. Each unit is opened through a path of its own, so no two
+    // opens share a lock.
+    void unitOpensWhileItsPseudoTerminalIsLocked() {
+        SimUnit unit;
+        QVERIFY2(unit.isValid(), qPrintable(unit.errorString()));
+        QVERIFY(unit.slavePath() != unit.ptsPath());
+        QCOMPARE(QFileInfo(unit.slavePath()).canonicalFilePath(), unit.ptsPath());
+        const QString lockPath = portLockFile(unit.ptsPath());
+        if (lockPath.isEmpty())
+            QSKIP("no lock folder to write");
+        QLockFile held(lockPath); // a live process, this one, holds the number's lock
+        QVERIFY(held.tryLock(0));
+
+        SerialLink direct;
+        direct.setCommPort(unit.ptsPath(), QStringLiteral("9600bps"));
+        QString reason;
+        QVERIFY(!direct.open(nullptr, &reason));
+        QVERIFY2(reason.contains(QLatin1String("lock")), qPrintable(reason));
+
+        SerialLink link;
+        QVERIFY(openOnUnit(link, unit));
+        QVERIFY(link.sendText("QZ+X"));
+        QVERIFY(unit.waitForBytes(4, 1000));
+    }
+
+    void aUnitsPathIsItsOwnAndGoesWithIt() {
+        const QString first = SimUnit().slavePath();
+        SimUnit second;
+        QVERIFY(!first.isEmpty());
+        QVERIFY(!QFileInfo::exists(first)); // gone with its unit
+        QVERIFY(second.slavePath() != first);
     }
 
     void badFramesFromTheToolAreCounted() {

@@ -5,6 +5,23 @@
 
 #include <QObject>
 #include <QSignalSpy>
+#include <QtGlobal>
+
+// Opens link on the unit's pseudo-terminal at the tool's fixed 9600 baud. A failure is
+// told with the unit's or the port's own error text, so that a test log says why.
+inline bool openOnUnit(SerialLink &link, const SimUnit &unit) {
+    if (!unit.isValid()) {
+        qWarning("simulated unit: %s", qPrintable(unit.errorString()));
+        return false;
+    }
+    link.setCommPort(unit.slavePath(), QStringLiteral("9600bps"));
+    QString reason;
+    if (link.open(nullptr, &reason))
+        return true;
+    qWarning("opening %s (%s): %s", qPrintable(unit.slavePath()), qPrintable(unit.ptsPath()),
+             qPrintable(reason));
+    return false;
+}
 
 // A simulated unit on a pseudo-terminal and the tool's serial link opened on its slave
 // side, at the tool's fixed 9600 baud.
@@ -12,12 +29,7 @@ struct SimLink {
     SimUnit unit;
     SerialLink link;
 
-    bool open() {
-        if (!unit.isValid())
-            return false;
-        link.setCommPort(unit.slavePath(), QStringLiteral("9600bps"));
-        return link.open();
-    }
+    bool open() { return openOnUnit(link, unit); }
 
     // Sends a request and returns the next packet (empty when none comes).
     QByteArray ask(const QByteArray &request, int waitMs = 1500) {

@@ -19,6 +19,7 @@
 #include "templates/wizardopen.h"
 
 #include "msgrecorder.h"
+#include "simlink.h"
 #include "simunit.h"
 #include "wizardfixture.h"
 
@@ -101,9 +102,7 @@ struct Flow {
         tool = std::make_unique<Tool>(dir.path());
         tool->start();
         unit.setChannelCounts(0, 0, 0, 0);
-        SerialLink &link = tool->window().link();
-        link.setCommPort(unit.slavePath(), QStringLiteral("9600bps"));
-        return unit.isValid() && link.open();
+        return openOnUnit(tool->window().link(), unit);
     }
     GridModel &grid() { return *tool->window().tables().device; }
     DevicePage &page() { return *tool->window().devicePage(); }

@@ -1,9 +1,13 @@
 #include "simunit.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -38,7 +42,21 @@ SimUnit::SimUnit(QObject *parent) : QObject(parent) {
         return;
     }
     const char *name = ::ptsname(m_masterFd);
-    m_slavePath = QString::fromLocal8Bit(name ? name : "");
+    m_ptsPath = QString::fromLocal8Bit(name ? name : "");
+    static std::atomic<int> units{0};
+    const QString link = QDir(QDir::tempPath())
+                             .filePath(QStringLiteral("ovra-simunit-%1-%2")
+                                           .arg(QCoreApplication::applicationPid())
+                                           .arg(++units));
+    QFile::remove(link); // left by a dead process of the same id
+    if (!name || ::symlink(name, QFile::encodeName(link).constData()) != 0) {
+        const int err = name ? errno : ENOENT;
+        m_error = QStringLiteral("%1: %2").arg(link, QString::fromLocal8Bit(std::strerror(err)));
+        ::close(m_masterFd);
+        m_masterFd = -1;
+        return;
+    }
+    m_slavePath = link;
     // Hold the slave open for the unit's whole life: the master then never sees the
     // hang-up of a closed tool port, and the raw settings stay.
     m_slaveFd = ::open(name, O_RDWR | O_NOCTTY);
@@ -73,6 +91,8 @@ SimUnit::~SimUnit() {
     closeMaster();
     if (m_slaveFd >= 0)
         ::close(m_slaveFd);
+    if (!m_slavePath.isEmpty())
+        QFile::remove(m_slavePath);
 }
 
 void SimUnit::closeMaster() {

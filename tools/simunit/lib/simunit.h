@@ -55,7 +55,14 @@ public:
 
     bool isValid() const { return m_masterFd >= 0; }
     QString errorString() const { return m_error; }
+    // The path to open the unit through: a symbolic link to its pseudo-terminal, unique
+    // to this unit and process. A serial port's lock file is named after the path it
+    // was opened by, and pseudo-terminal numbers are reused at once: a port closed after
+    // its unit frees the number before it drops its lock, so a unit of another process
+    // that gets the number would find its device locked by a live process.
     QString slavePath() const { return m_slavePath; }
+    // The pseudo-terminal itself (/dev/pts/N).
+    QString ptsPath() const { return m_ptsPath; }
 
     // --- What the tool sent ---------------------------------------------------------
     QByteArray received() const { return m_received; }
@@ -152,6 +159,7 @@ private:
     int m_masterFd = -1;
     int m_slaveFd = -1;
     QString m_slavePath;
+    QString m_ptsPath;
     QString m_error;
     QSocketNotifier *m_notifier = nullptr;
 
