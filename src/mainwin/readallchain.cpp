@@ -2,6 +2,7 @@
 
 #include "common/timers.h"
 #include "link/linkstate.h"
+#include "link/seriallink.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/readallwiring.h"
 #include "mainwin/settingspage.h"
@@ -77,6 +78,8 @@ void WireReadAllChain(Tool &tool) {
                              tail->start(); // now the phone table
                          }
                      });
+    // A lost port has told its own notice: the unit is not to blame.
+    QObject::connect(&w.link(), &SerialLink::portLost, tail, &QTimer::stop);
     QObject::connect(&state, &LinkState::progressChanged, tail, [tail, &state] {
         if (state.progressText() == kEndText)
             tail->stop();

@@ -22,13 +22,23 @@
 namespace {
 
 constexpr int kWaitMs = 10000;
-constexpr int kShortTimeoutMs = 300; // channel, device and settings time-outs
+// Channel, device and settings time-outs: shortened, yet longer than a reply takes
+// (300 ms of quiet after it), so that only the loss ends a transfer.
+constexpr int kShortTimeoutMs = 1000;
 // Past the last channel resend (three of them) and every shortened time-out.
-constexpr int kQuietAfterLossMs = 6 * kShortTimeoutMs;
+constexpr int kQuietAfterLossMs = 4 * kShortTimeoutMs + 500;
 constexpr int kDiChannels = 4;
 
 // Where the unit goes away: the request it receives last, never answered.
-enum Phase { AtHandshake, AtSettings, AtDevices, AtChannels, AtChannelWrite, AtStateRead };
+enum Phase {
+    AtHandshake,
+    AtSettings,
+    AtDevices,
+    AtChannels,
+    AtInfoText,
+    AtChannelWrite,
+    AtStateRead
+};
 
 bool isCutPoint(Phase phase, const QByteArray &r) {
     const auto code = [&r](int c, int sub) {
@@ -44,6 +54,8 @@ bool isCutPoint(Phase phase, const QByteArray &r) {
         return code(0x8A, 6);
     case AtChannels:
         return code(0x8A, 2) && r[5] == 1; // the second DI channel
+    case AtInfoText:
+        return r == "QZ+LIST";
     case AtChannelWrite:
         return code(0x8B, 2);
     case AtStateRead:
@@ -65,6 +77,7 @@ private slots:
         QTest::newRow("read-all: polling settings") << int(AtSettings);
         QTest::newRow("read-all: extension devices") << int(AtDevices);
         QTest::newRow("read-all: DI channels") << int(AtChannels);
+        QTest::newRow("read-all: information text") << int(AtInfoText);
         QTest::newRow("channel write") << int(AtChannelWrite);
         QTest::newRow("DI state read") << int(AtStateRead);
     }
@@ -137,6 +150,8 @@ private slots:
         QCOMPARE(io->diReadCaption(), IoTest::readCaption());
         for (int n : {4, 5, 6, 8, 10})
             QVERIFY2(!w.timer(n)->isActive(), qPrintable(QStringLiteral("Timer%1").arg(n)));
+        for (QTimer *t : w.findChildren<QTimer *>(QStringLiteral("ReadAllTailTimer")))
+            QVERIFY(!t->isActive());
         QTest::qWait(kQuietAfterLossMs);
         QCOMPARE(notices, QStringList{lostPortNotice(unit.slavePath())});
         QVERIFY(boxes.shown.isEmpty());
