@@ -1,3 +1,4 @@
+#include "mainwin/qttranslation.h"
 #include "mainwin/tool.h"
 #include "mainwin/widgetmessages.h"
 
@@ -7,6 +8,7 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     // The main window's close ends the program itself, dialogs without owner included.
     QApplication::setQuitOnLastWindowClosed(true);
+    installQtChineseTranslation(app);
     installWidgetMessages();
     Tool tool;
     tool.start();

@@ -1,7 +1,9 @@
 #include "mainwin/gridview.h"
 
+#include "mainwin/gridfont.h"
 #include "mainwin/twips.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QItemSelectionModel>
@@ -25,9 +27,13 @@ public:
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (role == Qt::TextAlignmentRole && orientation == Qt::Horizontal &&
-            section < m_alignments->size())
-            return QVariant::fromValue((*m_alignments)[section]);
+        // Titles wrap onto the two lines of the header row.
+        if (role == Qt::TextAlignmentRole && orientation == Qt::Horizontal) {
+            const Qt::Alignment a = section < m_alignments->size()
+                                        ? (*m_alignments)[section]
+                                        : Qt::AlignLeft | Qt::AlignVCenter;
+            return QVariant::fromValue(int(a) | Qt::TextWordWrap);
+        }
         return QIdentityProxyModel::headerData(section, orientation, role);
     }
 
@@ -61,6 +67,8 @@ GridView::GridView(GridModel *model, QWidget *parent)
     m_proxy->setSourceModel(model);
     setModel(m_proxy);
     setItemDelegate(new GridDelegate(model, this));
+    // A size at which the design widths hold the cells and titles.
+    setFont(gridFont(QApplication::font()));
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsMovable(false);
