@@ -247,26 +247,29 @@ private slots:
         QCOMPARE(rig.boxes.shown[0].title, QString("端口错误"));
         other.close();
 
-        // A file that is no serial port: the system's reason, under the same title.
+        // A file and a device that are no serial port: said in Chinese, with the path,
+        // under the same title.
         QTemporaryDir dir;
         QFile plain(dir.filePath("notaport"));
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
-        d->combo1()->setEditText(plain.fileName());
-        QTest::mouseClick(d->command1(0), Qt::LeftButton);
-        QVERIFY(!rig.w.link().isOpen());
-        QCOMPARE(rig.boxes.shown.size(), 2);
-        QCOMPARE(rig.boxes.shown[1].title, QString("端口错误"));
-        QVERIFY(!rig.boxes.shown[1].text.isEmpty());
-        QVERIFY(rig.boxes.shown[1].text != rig.boxes.shown[0].text);
-        QVERIFY(d->isVisible());
-        QVERIFY(d->command1(0)->isEnabled());
+        int shown = 1;
+        for (const QString &path : {plain.fileName(), QStringLiteral("/dev/null")}) {
+            d->combo1()->setEditText(path);
+            QTest::mouseClick(d->command1(0), Qt::LeftButton);
+            QVERIFY(!rig.w.link().isOpen());
+            QCOMPARE(rig.boxes.shown.size(), ++shown);
+            QCOMPARE(rig.boxes.shown.last().title, QString("端口错误"));
+            QCOMPARE(rig.boxes.shown.last().text, path + " 不是串口设备，请选择其它串口重试");
+            QVERIFY(d->isVisible());
+            QVERIFY(d->command1(0)->isEnabled());
+        }
 
         // And the port then opens from the same dialog.
         d->combo1()->setEditText(rig.unit.slavePath());
         QTest::mouseClick(d->command1(0), Qt::LeftButton);
         QVERIFY(rig.w.link().isOpen());
-        QCOMPARE(rig.boxes.shown.size(), 2);
+        QCOMPARE(rig.boxes.shown.size(), shown);
     }
 
     // "取消" during the handshake: demo caption, no more set-up commands, pages enabled,
