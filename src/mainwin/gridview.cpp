@@ -67,8 +67,11 @@ GridView::GridView(GridModel *model, QWidget *parent)
     m_proxy->setSourceModel(model);
     setModel(m_proxy);
     setItemDelegate(new GridDelegate(model, this));
-    // A size at which the design widths hold the cells and titles.
-    setFont(gridFont(QApplication::font()));
+    // A size at which the design widths hold the cells and titles (the header takes its
+    // own class font otherwise).
+    const QFont font = gridFont(QApplication::font());
+    setFont(font);
+    horizontalHeader()->setFont(font);
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsMovable(false);

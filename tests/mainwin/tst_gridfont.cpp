@@ -37,7 +37,8 @@ private slots:
         for (const GridFit &fit : gridFits()) {
             auto *view = w.findChild<GridView *>(fit.grid);
             QVERIFY2(view, qPrintable(fit.grid));
-            const QFontMetrics fm = view->fontMetrics();
+            const QFontMetrics fm =
+                fit.title ? view->horizontalHeader()->fontMetrics() : view->fontMetrics();
             const int width = view->columnWidth(fit.col);
             bool fits = false;
             if (fit.title) {
