@@ -44,8 +44,10 @@ private slots:
             if (fit.title) {
                 const QRect room(0, 0, width - 2 * headerMargin,
                                  view->horizontalHeader()->height() - 2 * headerMargin);
-                const QRect need =
-                    fm.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, fit.text);
+                // The title as the header draws it, with its line break.
+                const QString shown = view->model()->headerData(fit.col, Qt::Horizontal).toString();
+                QCOMPARE(QString(shown).remove('\n').remove(' '), QString(fit.text).remove(' '));
+                const QRect need = fm.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, shown);
                 fits = need.width() <= room.width() && need.height() <= room.height();
             } else {
                 fits = fm.horizontalAdvance(fit.text) <= width - 2 * cellMargin - 1;
