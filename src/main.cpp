@@ -1,4 +1,5 @@
 #include "mainwin/mainwindow.h"
+#include "mainwin/qttranslation.h"
 #include "mainwin/tool.h"
 #include "mainwin/widgetmessages.h"
 
@@ -8,6 +9,7 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     // The main window's close ends the program itself, dialogs without owner included.
     QApplication::setQuitOnLastWindowClosed(true);
+    installQtChineseTranslation(app);
     Tool tool;
     installWidgetMessages(&tool.window());
     tool.start();

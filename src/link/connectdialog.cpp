@@ -39,7 +39,8 @@ QLabel *label(QWidget *parent, const char *name, const QString &text) {
 QPushButton *button(QWidget *parent, const char *name, const QString &text) {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
+    // Enter presses the focused button.
+    b->setAutoDefault(true);
     return b;
 }
 
@@ -244,8 +245,36 @@ ConnectDialog *ConnectDialogHost::show(QWidget *owner) {
         m_dialog = new ConnectDialog(m_hs, owner);
         m_dialog->setAttribute(Qt::WA_DeleteOnClose);
     }
+    bringForward();
+    return m_dialog;
+}
+
+ConnectDialog *ConnectDialogHost::showAfterOwner(QWidget *owner) {
+    if (!owner || owner->isVisible())
+        return show(owner);
+    if (!m_dialog) {
+        m_dialog = new ConnectDialog(m_hs, owner);
+        m_dialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    // A window manager keeps an owned dialog above its owner only when the owner was on
+    // screen first.
+    owner->installEventFilter(this);
+    return m_dialog;
+}
+
+void ConnectDialogHost::bringForward() {
+    if (!m_dialog)
+        return;
     m_dialog->show();
     m_dialog->raise();
     m_dialog->activateWindow();
-    return m_dialog;
+}
+
+bool ConnectDialogHost::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Show && m_dialog && watched == m_dialog->parentWidget()) {
+        watched->removeEventFilter(this);
+        // After the owner's window is mapped, which follows its Show event.
+        QTimer::singleShot(0, this, &ConnectDialogHost::bringForward);
+    }
+    return QObject::eventFilter(watched, event);
 }

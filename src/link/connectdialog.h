@@ -79,10 +79,18 @@ public:
     // Shows the dialog modeless, owned by owner (nullptr: without owner). While it is
     // loaded, only brings it forward.
     ConnectDialog *show(QWidget *owner);
+    // The same, but when the owner is not on screen yet (the start-up), the dialog is
+    // shown right after the owner.
+    ConnectDialog *showAfterOwner(QWidget *owner);
     // The loaded dialog, or nullptr.
     ConnectDialog *dialog() const { return m_dialog; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void bringForward();
+
     Handshake *m_hs;
     QPointer<ConnectDialog> m_dialog;
 };

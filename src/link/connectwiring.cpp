@@ -43,7 +43,8 @@ ConnectParts InstallConnectDialog(MainWindow &w, DispatchHooks &hooks,
 
     ConnectDialogHost *dialogs = parts.dialogs;
     Handshake *hs = parts.handshake;
-    w.hooks().showConnectDialog = [dialogs](QWidget *owner) { dialogs->show(owner); };
+    // The start-up runs before the window is on screen.
+    w.hooks().showConnectDialog = [dialogs](QWidget *owner) { dialogs->showAfterOwner(owner); };
     hooks.restartHandshakeTimer = [hs] { hs->restartAfterAnswer(); };
 
     const MainMenus &m = w.menus();

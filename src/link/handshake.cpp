@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <pwd.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -35,6 +37,32 @@ QString connectCaption(ConnectButton button, const QString &portText, const QStr
         break;
     }
     return QStringLiteral("Ovra 参数设置V1.0 [") + portText + QLatin1Char(',') + speedText + suffix;
+}
+
+QString openErrorText(SerialLink::OpenError error, const QString &portText, const QString &path,
+                      const QString &user, const QString &reason) {
+    // "COM1（/dev/ttyS0）" for a COM text, the path alone when it was typed.
+    const QString port = portText == path || portText.isEmpty()
+                             ? path
+                             : portText + QStringLiteral("（") + path + QStringLiteral("）");
+    switch (error) {
+    case SerialLink::OpenError::NoSuchPort:
+        return kNoSuchPortText;
+    case SerialLink::OpenError::PortInUse:
+        return kPortInUseText;
+    case SerialLink::OpenError::NoPermission:
+        return QStringLiteral("没有权限打开串口 %1。\r\n当前用户 %2 需要加入 dialout 组："
+                              "执行 sudo adduser %2 dialout，重新登录后再试")
+            .arg(port, user);
+    case SerialLink::OpenError::NotSerial:
+        return QStringLiteral("%1 不是串口设备，请选择其它串口重试").arg(port);
+    case SerialLink::OpenError::Other:
+    case SerialLink::OpenError::None:
+        break;
+    }
+    // Not silent: the caption already claims the port is in use.
+    return QStringLiteral("串口 %1 打不开（%2），请选择其它串口重试")
+        .arg(port, reason.isEmpty() ? QStringLiteral("原因不明") : reason);
 }
 
 QString portTextOfPath(const QString &path) {
@@ -95,7 +123,7 @@ bool Handshake::openPort(ConnectButton button, const QString &portText, const QS
     if (!link->open(&error, &reason)) {
         if (button != ConnectButton::OpenOnly)
             callHook(m_ctx.setMainPagesEnabled, true);
-        reportOpenError(error, reason);
+        reportOpenError(error, portText, reason);
         return false;
     }
     // 6: whatever was pending is no answer to anything.
@@ -126,22 +154,12 @@ void Handshake::startHandshake() {
     callHook(m_ctx.setMainPagesEnabled, false);
 }
 
-void Handshake::reportOpenError(SerialLink::OpenError error, const QString &reason) {
-    QString text;
-    switch (error) {
-    case SerialLink::OpenError::NoSuchPort:
-        text = kNoSuchPortText;
-        break;
-    case SerialLink::OpenError::PortInUse:
-        text = kPortInUseText;
-        break;
-    case SerialLink::OpenError::Other:
-    case SerialLink::OpenError::None:
-        // Not silent: the caption already claims the port is in use.
-        text = reason.isEmpty() ? m_ctx.link->portPath() : reason;
-        break;
-    }
-    showMessage(text, kPortErrorTitle, MsgButtons::Ok, MsgIcon::Warning);
+void Handshake::reportOpenError(SerialLink::OpenError error, const QString &portText,
+                                const QString &reason) {
+    const passwd *pw = ::getpwuid(::geteuid());
+    const QString user = pw ? QString::fromLocal8Bit(pw->pw_name) : qEnvironmentVariable("USER");
+    showMessage(openErrorText(error, portText, m_ctx.link->portPath(), user, reason),
+                kPortErrorTitle, MsgButtons::Ok, MsgIcon::Warning);
 }
 
 bool Handshake::sendSetupCmd() {

@@ -44,6 +44,11 @@ enum class ConnectButton {
 // button's suffix.
 QString connectCaption(ConnectButton button, const QString &portText, const QString &speedText);
 
+// The port-error text of a failed open (title "端口错误"). portText is the connect
+// dialog's text, path the device it names, user the account's name.
+QString openErrorText(SerialLink::OpenError error, const QString &portText, const QString &path,
+                      const QString &user, const QString &reason);
+
 // The port text the connect dialog shows for a device path: "COM1".."COM8" for
 // /dev/ttyS0..7, the path itself otherwise.
 QString portTextOfPath(const QString &path);
@@ -107,7 +112,8 @@ public:
 private:
     void onTimer8();
     void startHandshake();
-    void reportOpenError(SerialLink::OpenError error, const QString &reason);
+    void reportOpenError(SerialLink::OpenError error, const QString &portText,
+                         const QString &reason);
 
     ConnectContext m_ctx;
 };

@@ -1,11 +1,11 @@
 #include "link/seriallink.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSerialPortInfo>
 
 #include <cerrno>
-#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +32,68 @@ int comNumber(const QString &text) {
             return n;
     }
     return 0;
+}
+
+// A few system errors in the user's words; others by their number.
+QString systemErrorText(int code) {
+    switch (code) {
+    case EIO:
+        return QStringLiteral("设备输入输出错误");
+    case EROFS:
+        return QStringLiteral("设备只读");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("打开的文件太多");
+    case ENOMEM:
+        return QStringLiteral("内存不足");
+    default:
+        return QStringLiteral("系统错误 %1").arg(code);
+    }
+}
+
+// Why the device would not open. Qt gives one PermissionError for a lock file held by
+// another program, an exclusive open elsewhere and an access the account lacks, and its
+// texts are the system's English ones: the device itself is asked.
+SerialLink::OpenError diagnoseOpenFailure(QSerialPort::SerialPortError qtError, const QString &path,
+                                          QString *why) {
+    using E = SerialLink::OpenError;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (qtError == QSerialPort::DeviceNotFoundError)
+        return E::NoSuchPort;
+    if (::stat(native.constData(), &st) != 0)
+        return errno == EACCES ? E::NoPermission : E::NoSuchPort;
+    if (::access(native.constData(), R_OK | W_OK) != 0) {
+        if (errno == EACCES || errno == EPERM)
+            return E::NoPermission;
+        *why = systemErrorText(errno);
+        return E::Other;
+    }
+    // The device may be used: its lock file or an exclusive open keeps it from us.
+    if (qtError == QSerialPort::PermissionError)
+        return E::PortInUse;
+    // The device node is there but no port answers behind it (a ttyS without hardware).
+    if (qtError == QSerialPort::ResourceError)
+        return E::NoSuchPort;
+    if (!S_ISCHR(st.st_mode))
+        return E::NotSerial;
+    // A character device that Qt could not set up: a terminal or not?
+    const int fd = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        if (code == EBUSY)
+            return E::PortInUse;
+        if (code == ENXIO || code == ENODEV)
+            return E::NoSuchPort;
+        *why = systemErrorText(code);
+        return E::Other;
+    }
+    const bool terminal = ::isatty(fd) == 1;
+    ::close(fd);
+    if (!terminal)
+        return E::NotSerial;
+    *why = QStringLiteral("不支持的串口设置");
+    return E::Other;
 }
 
 } // namespace
@@ -92,27 +154,9 @@ bool SerialLink::open(OpenError *error, QString *reason) {
 
     if (!m_port->open(QIODevice::ReadWrite)) {
         const QSerialPort::SerialPortError qtError = m_port->error();
-        QString why = m_port->errorString();
-        OpenError kind = OpenError::Other;
-        const QByteArray native = QFile::encodeName(m_path);
-        if (qtError == QSerialPort::DeviceNotFoundError || !QFileInfo::exists(m_path)) {
-            kind = OpenError::NoSuchPort;
-        } else if (qtError == QSerialPort::PermissionError) {
-            // Qt says PermissionError both for a port held by another program (its lock
-            // file, or an exclusive open) and for a device we may not use: only the
-            // second fails the access test.
-            if (::access(native.constData(), R_OK | W_OK) == 0) {
-                kind = OpenError::PortInUse;
-            } else {
-                kind = OpenError::Other;
-                why = QString::fromLocal8Bit(std::strerror(errno));
-            }
-        } else if (qtError == QSerialPort::ResourceError) {
-            // The device node is there but no port answers behind it (a ttyS without
-            // hardware): this machine has no such port.
-            kind = OpenError::NoSuchPort;
-        }
         m_port->clearError();
+        QString why;
+        const OpenError kind = diagnoseOpenFailure(qtError, m_path, &why);
         if (error)
             *error = kind;
         if (reason)

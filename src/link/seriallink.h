@@ -12,7 +12,14 @@
 class SerialLink : public QObject {
     Q_OBJECT
 public:
-    enum class OpenError { None, NoSuchPort, PortInUse, Other };
+    enum class OpenError {
+        None,
+        NoSuchPort,   // no such device, or no port behind its node
+        PortInUse,    // held by another program (its lock file or an exclusive open)
+        NoPermission, // this account may not read and write the device
+        NotSerial,    // the path is no serial device (a file, /dev/null)
+        Other,
+    };
 
     static constexpr int kPacketQuietMs = 300; // Timer12
     static constexpr int kWriteTraceMaxBytes = 64 * 1024;
@@ -35,7 +42,7 @@ public:
     // Opens the port at baudRate(), no parity, 8 data bits, 1 stop bit (closing it
     // first when open) and throws away input that was pending. DTR is turned off after
     // opening; failing to do so (a pseudo-terminal) is not an open failure. On failure
-    // *error says why and *reason holds the system's text.
+    // *error says why and, for Other, *reason names the system's error in Chinese.
     bool open(OpenError *error = nullptr, QString *reason = nullptr);
     void close(); // "关闭串口": closes when open, touches nothing else
     bool isOpen() const;

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -56,6 +57,11 @@ QComboBox *makeRangeList(QWidget *parent, const char *name, const QColor &back) 
     }
     c->setToolTip(QStringLiteral("量程值 10V或20mA"));
     setBack(c, back);
+    // Drawn by a style sheet with its own frame, since the style shades a list's palette
+    // colour to near white.
+    c->setStyleSheet(
+        QStringLiteral("QComboBox { background-color: %1; border: 1px solid #808080; }")
+            .arg(back.name()));
     c->hide();
     return c;
 }
@@ -96,6 +102,13 @@ bool isLostFocus(const QEvent *event) {
         return false;
     const auto reason = static_cast<const QFocusEvent *>(event)->reason();
     return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+}
+
+bool isEnterKey(const QEvent *event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 } // namespace
@@ -175,6 +188,7 @@ CalibPage::CalibPage(Tables &tables, QWidget *parent)
     for (QComboBox *list : {m_comboAiChg, m_comboAoChg})
         connect(list, &QComboBox::activated, this, [this, list] { rangeChosen(list); });
     m_comboAiChg->installEventFilter(this);
+    m_comboAoChg->installEventFilter(this);
 }
 
 CalibPage::~CalibPage() = default;
@@ -265,8 +279,19 @@ bool CalibPage::eventFilter(QObject *watched, QEvent *event) {
             editor->hide();
             return true;
         }
+        if (isEnterKey(event)) {
+            // Enter commits the box like its double click and closes it.
+            GridModel &model = *gridOf(editor)->gridModel();
+            model.setText(model.row(), columnOf(editor), editor->text());
+            editor->hide();
+            return true;
+        }
         if (isLostFocus(event))
             editor->hide();
+    } else if (auto *list = qobject_cast<QComboBox *>(watched); list && isEnterKey(event)) {
+        // Enter takes the shown entry, as choosing it does.
+        rangeChosen(list);
+        return true;
     } else if (watched == m_comboAiChg && isLostFocus(event)) {
         m_comboAiChg->hide();
     }

@@ -1,5 +1,8 @@
 #include "mainwin/gridsetup.h"
 
+#include "protocol/channelcodec.h"
+#include "protocol/devrecord.h"
+
 namespace {
 
 constexpr int kNarrowCharTwips = 105; // an ASCII character of the grid font
@@ -18,11 +21,6 @@ GridFormat formatFromHeaders(const QStringList &headers) {
     }
     return f;
 }
-
-struct Column {
-    const char *header;
-    char align; // '<', '^', '>', or 0 for not set
-};
 
 Qt::Alignment alignmentOf(QChar c) {
     if (c == QLatin1Char('^'))
@@ -66,73 +64,23 @@ void applyFormat(GridModel &grid, const GridFormat &format) {
 }
 
 GridFormat channelGridFormat(ChannelKind kind) {
-    switch (kind) {
-    case KindDI:
-        return formatFromHeaders({"通道", "滤波时间", "高报警次数", "高报警间隔", "高报警内容",
-                                  "低报警次数", "低报警间隔", "低报警内容", "号码表选择",
-                                  "关联输出"});
-    case KindAI:
-        return formatFromHeaders({"通道", "滤波时间", "输入类型", "变化上传范围", "实际最小值",
-                                  "实际最大值", "量程最小值", "量程最大值", "高报警次数",
-                                  "高报警间隔", "高报警阈值", "高报警内容", "低报警次数",
-                                  "低报警间隔", "低报警阈值", "低报警内容", "号码表选择"});
-    case KindDO:
-        return formatFromHeaders(
-            {"通道", "上电保持", "脉冲时间", "指令控制高内容", "指令控制低内容"});
-    case KindAO:
-        return formatFromHeaders({"通道", "上电保持", "输出类型", "实际最小值", "实际最大值",
-                                  "量程最小值", "量程最大值", "上电默认值", "脉冲时间",
-                                  "短信指令内容"});
-    }
-    return {};
+    // The titles are the channel codec's, column 0 (blank) included.
+    const QStringList headers = ChannelCodec::headerTexts(kind);
+    GridFormat f = formatFromHeaders(headers.mid(1));
+    // Column 1 holds "CH" and the channel number, up to "CH256".
+    if (f.widths.size() > kChannelNoCol)
+        f.widths[kChannelNoCol] = kChannelNoColTwips;
+    return f;
 }
 
 GridFormat deviceGridFormat() {
-    static const Column columns[] = {
-        {"", 0},
-        {"设备号", '<'},
-        {"设备名称", '<'},
-        {"属性", '<'},
-        {"设备通道数", '^'},
-        {"正数符号", '<'},
-        {"负数符号", '<'},
-        {"小数位数", '^'},
-        {"数值类型", '<'},
-        {"数值位置", '^'},
-        {"数值长度", '^'},
-        {"数据格式", '<'},
-        {"字节排序", '<'},
-        {"开关量H 取值1", '>'},
-        {"开关量H 取值2", '>'},
-        {"开关量L 取值1", '>'},
-        {"开关量L 取值2", '>'},
-        {"通信协议/校验开始", '<'},
-        {"校验方式", '<'},
-        {"校验字节数", '^'},
-        {"校验长度", '^'},
-        {"通道号格式", '<'},
-        {"通道号起始位置", '^'},
-        {"通道号字节数", '^'},
-        {"通道号特殊字符", '<'},
-        {"返回正确数据起始位置", '>'},
-        {"返回正确数据长度", '>'},
-        {"返回错误数据起始位置", '>'},
-        {"返回错误数据长度", '>'},
-        {"数据尾巴长度", '^'},
-        {"数据尾巴位置", '^'},
-        {"正确的数据内容", '<'},
-        {"错误的数据内容", '<'},
-        {"尾巴的内容", '<'},
-        {"指令长度", '^'},
-        {"采集指令", '<'},
-        {"devCode", 0},
-    };
+    // The titles and alignments are the device-record codec's.
+    const QStringList &headers = DeviceTable::headerTexts();
     GridFormat f;
-    for (const Column &col : columns) {
-        const QString header = QString::fromUtf8(col.header);
-        f.headers << header;
-        f.alignments << alignmentOf(QLatin1Char(col.align ? col.align : '<'));
-        f.widths << (header.isEmpty() ? kFixedColTwips : estimateTextTwips(header));
+    for (int c = 0; c < headers.size(); ++c) {
+        f.headers << headers[c];
+        f.alignments << DeviceTable::alignment(c);
+        f.widths << (headers[c].isEmpty() ? kFixedColTwips : estimateTextTwips(headers[c]));
     }
     return f;
 }

@@ -11,8 +11,10 @@
 // Design of the grids: header texts, column alignments and design widths. Widget-free,
 // so the tables can be set up and checked without a window.
 
-constexpr int kHeaderRowTwips = 480; // height of the header row of every grid
-constexpr int kFixedColTwips = 240;  // the blank fixed column 0
+constexpr int kHeaderRowTwips = 480;    // height of the header row of every grid
+constexpr int kFixedColTwips = 240;     // the blank fixed column 0
+constexpr int kChannelNoCol = 1;        // "CH" and the channel number
+constexpr int kChannelNoColTwips = 720; // design width of that column: holds "CH256"
 
 struct GridFormat {
     QStringList headers;               // one per column, column 0 first

@@ -1,7 +1,9 @@
 #include "mainwin/gridview.h"
 
+#include "mainwin/gridfont.h"
 #include "mainwin/twips.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QItemSelectionModel>
@@ -12,11 +14,40 @@
 
 namespace {
 
-// Adds the column alignments and the look of the fixed column to the grid's data.
+// A title too wide for one line, split into two lines of about equal width: at a blank
+// or after a "/" when such a split fits the room, else between the two characters that
+// make the lines most even.
+QString twoLineTitle(const QString &title, const QFontMetrics &fm, int room) {
+    int plain = -1;
+    int plainWidth = 0;
+    int mark = -1;
+    int markWidth = 0;
+    for (int i = 1; i < title.size(); ++i) {
+        const bool blank = title[i] == QLatin1Char(' ');
+        const int width = std::max(fm.horizontalAdvance(title.left(i)),
+                                   fm.horizontalAdvance(title.mid(blank ? i + 1 : i)));
+        if (plain < 0 || width < plainWidth) {
+            plain = i;
+            plainWidth = width;
+        }
+        if ((blank || title[i - 1] == QLatin1Char('/')) && (mark < 0 || width < markWidth)) {
+            mark = i;
+            markWidth = width;
+        }
+    }
+    const int at = mark >= 0 && markWidth <= room ? mark : plain;
+    if (at < 0)
+        return title;
+    const bool blank = title[at] == QLatin1Char(' ');
+    return title.left(at) + QLatin1Char('\n') + title.mid(blank ? at + 1 : at);
+}
+
+// Adds the column alignments, the titles' line breaks and the look of the fixed column
+// to the grid's data.
 class GridDisplayProxy : public QIdentityProxyModel {
 public:
-    GridDisplayProxy(const QVector<Qt::Alignment> *alignments, QObject *parent)
-        : QIdentityProxyModel(parent), m_alignments(alignments) {}
+    GridDisplayProxy(const QVector<Qt::Alignment> *alignments, QTableView *view)
+        : QIdentityProxyModel(view), m_alignments(alignments), m_view(view) {}
 
     QVariant data(const QModelIndex &index, int role) const override {
         if (role == Qt::TextAlignmentRole && index.column() < m_alignments->size())
@@ -25,14 +56,30 @@ public:
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (role == Qt::TextAlignmentRole && orientation == Qt::Horizontal &&
-            section < m_alignments->size())
-            return QVariant::fromValue((*m_alignments)[section]);
+        if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole) {
+            const Qt::Alignment a = section < m_alignments->size()
+                                        ? (*m_alignments)[section]
+                                        : Qt::AlignLeft | Qt::AlignVCenter;
+            return QVariant::fromValue(int(a) | Qt::TextWordWrap);
+        }
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+            // A title wider than its column goes onto the header row's two lines.
+            const QString title =
+                QIdentityProxyModel::headerData(section, orientation, role).toString();
+            const QHeaderView *h = m_view->horizontalHeader();
+            const int room =
+                m_view->columnWidth(section) - 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin);
+            const QFontMetrics fm(h->font());
+            if (fm.horizontalAdvance(title) <= room)
+                return title;
+            return twoLineTitle(title, fm, room);
+        }
         return QIdentityProxyModel::headerData(section, orientation, role);
     }
 
 private:
     const QVector<Qt::Alignment> *m_alignments;
+    QTableView *m_view;
 };
 
 // Draws no focus rectangle when the grid says so.
@@ -61,6 +108,11 @@ GridView::GridView(GridModel *model, QWidget *parent)
     m_proxy->setSourceModel(model);
     setModel(m_proxy);
     setItemDelegate(new GridDelegate(model, this));
+    // A size at which the design widths hold the cells and titles (the header takes its
+    // own class font otherwise).
+    const QFont font = gridFont(QApplication::font());
+    setFont(font);
+    horizontalHeader()->setFont(font);
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsMovable(false);

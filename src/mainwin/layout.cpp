@@ -2,10 +2,17 @@
 
 #include <algorithm>
 
-LayoutRects computeLayout(int outerWidth, int outerHeight, int nonClientHeight, int frame3Height) {
+QSize minimumOuterSize(const QSize &designPx, const QSize &availablePx) {
+    if (availablePx.isEmpty())
+        return designPx;
+    return designPx.boundedTo(availablePx);
+}
+
+LayoutRects computeLayout(int outerWidth, int outerHeight, int nonClientHeight, int frame3Height,
+                          int minWidth, int minHeight) {
     LayoutRects r;
-    const int w = std::max(outerWidth, kMinWindowWidthTwips);
-    const int h = std::max(outerHeight, kMinWindowHeightTwips);
+    const int w = std::max(outerWidth, minWidth);
+    const int h = std::max(outerHeight, minHeight);
     r.windowWidth = w;
     r.windowHeight = h;
     const int clientHeight = h - nonClientHeight;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QSize>
 
 // Size limits and layout rules of the main window, in twips, apart from any widget so
 // they can be checked by themselves.
@@ -26,5 +27,14 @@ struct LayoutRects {
 };
 
 // outerWidth, outerHeight: the window's outer size; nonClientHeight: outer height minus
-// client height (title, borders, menu and status bar); frame3Height: Frame3's height.
-LayoutRects computeLayout(int outerWidth, int outerHeight, int nonClientHeight, int frame3Height);
+// client height (title, borders, menu and status bar); frame3Height: Frame3's height;
+// minWidth, minHeight: the smallest outer size (15360 x 11000 unless the screen is
+// smaller, see minimumOuterSize).
+LayoutRects computeLayout(int outerWidth, int outerHeight, int nonClientHeight, int frame3Height,
+                          int minWidth = kMinWindowWidthTwips,
+                          int minHeight = kMinWindowHeightTwips);
+
+// The window's smallest outer size in pixels: 15360 x 11000 twips, each side lowered to
+// the screen's available area where it does not fit there, so that the status bar, where
+// failures are told, stays on the screen.
+QSize minimumOuterSize(const QSize &designPx, const QSize &availablePx);

@@ -329,9 +329,17 @@ void MainWindow::showStandInConnectDialog() {
 }
 
 void MainWindow::fitStartSize() {
-    resize(twipsToPxCeil(kMinWindowWidthTwips) - (frameGeometry().width() - width()),
-           twipsToPxCeil(kMinWindowHeightTwips) - (frameGeometry().height() - height()));
+    const QSize minOuter = minimumOuter();
+    resize(minOuter.width() - (frameGeometry().width() - width()),
+           minOuter.height() - (frameGeometry().height() - height()));
     centreOnScreen();
+}
+
+QSize MainWindow::minimumOuter() const {
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return minimumOuterSize(
+        QSize(twipsToPxCeil(kMinWindowWidthTwips), twipsToPxCeil(kMinWindowHeightTwips)),
+        s ? s->availableGeometry().size() : QSize());
 }
 
 void MainWindow::showEvent(QShowEvent *event) {
@@ -456,8 +464,8 @@ void MainWindow::applyLayout() {
         return;
     const QSize outer = frameGeometry().size();
     const QSize margins = outer - size();
-    const QSize minInner(twipsToPxCeil(kMinWindowWidthTwips) - margins.width(),
-                         twipsToPxCeil(kMinWindowHeightTwips) - margins.height());
+    const QSize minOuter = minimumOuter();
+    const QSize minInner = minOuter - margins;
     setMinimumSize(minInner);
     if (width() < minInner.width() || height() < minInner.height()) {
         // Snaps back to the minimum; the resulting resize lays the pages out.
@@ -466,8 +474,10 @@ void MainWindow::applyLayout() {
     }
 
     const int nonClient = pxToTwips(outer.height() - m_client->height());
-    const LayoutRects r = computeLayout(pxToTwips(outer.width()), pxToTwips(outer.height()),
-                                        nonClient, DevicePage::kFrame3HeightTwips);
+    const LayoutRects r = computeLayout(
+        pxToTwips(outer.width()), pxToTwips(outer.height()), nonClient,
+        DevicePage::kFrame3HeightTwips, std::min(kMinWindowWidthTwips, pxToTwips(minOuter.width())),
+        std::min(kMinWindowHeightTwips, pxToTwips(minOuter.height())));
     placeTwips(m_tabStrip, r.tabStrip);
     placeTwips(m_devicePage, r.frame1);
     placeTwips(m_frame2, r.frame2);

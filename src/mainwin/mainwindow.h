@@ -147,6 +147,8 @@ private:
     void showStandInConnectDialog();
     void centreOnScreen();
     void fitStartSize();
+    // The smallest outer size in pixels on the window's screen.
+    QSize minimumOuter() const;
 
     Tables *m_tables;
     SerialLink *m_link;

@@ -74,6 +74,18 @@ PhonePage::PhonePage(Tables &tables, QWidget *parent)
     m_cmdClear->setPalette(red);
     m_cmdClear->setAutoFillBackground(true);
 
+    // As the grid control does, a table with numbers always has a current row (its first
+    // one until the user picks another), shown highlighted: "移除号码", "上升" and "下降"
+    // act on the row the user sees.
+    GridModel *phone = tables.phone;
+    connect(phone, &GridModel::rowsChanged, this, [phone] {
+        if (phone->rows() < 2 || phone->row() >= 1)
+            return;
+        phone->setRow(1);
+        phone->setCol(PhoneTab::kSeqCol);
+        phone->setColSel(phone->cols() - 1);
+    });
+
     PhoneTabCommands *c = m_commands;
     connect(m_cmdAddPhone, &QPushButton::clicked, c,
             [this] { m_commands->addPhone(m_textPhone->text()); });

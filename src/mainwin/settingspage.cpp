@@ -118,7 +118,35 @@ SettingsPage::SettingsPage(Tables &tables, QWidget *parent)
     buildComRows();
     buildNetRows();
     buildDtuRows();
+    chainRowsForTab();
     ApplySettingDesignValues(*m_fields);
+}
+
+void SettingsPage::chainRowsForTab() {
+    // Tab runs row by row: the row's fields, its "写入", its "读出", then the next row,
+    // so that Tab and Space never write another row's setting.
+    QList<QWidget *> chain;
+    auto row = [&chain](std::initializer_list<QWidget *> fields,
+                        const std::array<QPushButton *, 2> &buttons) {
+        chain << QList<QWidget *>(fields) << buttons[0] << buttons[1];
+    };
+    for (int i = 0; i < 4; ++i)
+        row({m_comboCom[i]}, m_comButtons[i]);
+    row({m_textComLpit}, m_comButtons[4]);
+    for (int i = 0; i < 9; ++i)
+        row({i == 2 || i == 3 ? static_cast<QWidget *>(comboNet(i)) : m_textNet[i]},
+            m_netButtons[i]);
+    row({m_textDtuSet[0]}, m_dtuButtons[0]);
+    row({m_comboDtuSet1}, m_dtuButtons[1]);
+    // The RTU row's list and the boxes that share its place (one shown at a time).
+    row({m_comboRtuSet, m_textDtuSet[2], m_textDtuSet[4], m_textDtuSet[5], m_textDtuSet[6],
+         m_textDtuSet[7], m_textDtuSet[8]},
+        m_dtuButtons[2]);
+    row({m_textDtuSet[3], m_textDtuSet[1]}, m_dtuButtons[3]);
+    row({m_textDtuSet[9]}, m_dtuButtons[4]);
+    row({m_textDtuSet[10]}, m_dtuButtons[5]);
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 SettingsPage::~SettingsPage() = default;

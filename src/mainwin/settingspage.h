@@ -90,6 +90,7 @@ private:
     void buildComRows();
     void buildNetRows();
     void buildDtuRows();
+    void chainRowsForTab();
     void onScroll(int value);
 
     QGroupBox *m_frameCom;

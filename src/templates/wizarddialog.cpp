@@ -1,6 +1,7 @@
 #include "templates/wizarddialog.h"
 
 #include "mainwin/twips.h"
+#include "templates/wizardfields.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 
@@ -96,6 +98,15 @@ int helpLines(QWidget *parent, const QStringList &lines, int left, int top, int 
 
 QString toggleTip() {
     return QStringLiteral("单击转换16进制与ASCII码");
+}
+
+// The letter in a caption's "(B)", "(N)" or "(F)" as an Alt shortcut; the caption keeps
+// its text as it stands (setText drops a shortcut, so this follows every caption change).
+void setAltShortcut(QPushButton *b) {
+    static const QRegularExpression letter(QStringLiteral("\\(([A-Z])\\)"));
+    const QRegularExpressionMatch m = letter.match(b->text());
+    b->setShortcut(m.hasMatch() ? QKeySequence(QStringLiteral("Alt+") + m.captured(1))
+                                : QKeySequence());
 }
 
 } // namespace
@@ -521,6 +532,8 @@ void WizardDialog::buildCommandLine() {
     m_cmdNext = button("CmdNext", WizardModel::nextText(), 6800);
     m_cmdQuXiao = button("CmdQuXiao", QStringLiteral("取消"), 8700);
     m_cmdPre->setEnabled(false);
+    setAltShortcut(m_cmdPre);
+    setAltShortcut(m_cmdNext);
     connect(m_cmdPre, &QPushButton::clicked, m_model, &WizardModel::back);
     connect(m_cmdNext, &QPushButton::clicked, m_model, &WizardModel::next);
     connect(m_cmdQuXiao, &QPushButton::clicked, m_model, &WizardModel::cancel);
@@ -566,11 +579,37 @@ void WizardDialog::showNames() {
 }
 
 void WizardDialog::showPreview() {
-    for (W::Text t : {W::TextDataVal, W::TextCRC}) {
-        QLineEdit *e = m_edits[t];
-        placeTwips(e, m_model->left(t), kCmdLineTop + 15, m_model->width(t), kBoxHeight - 30);
-        e->setVisible(m_model->inSight(t));
+    // The model places the two boxes by characters of a fixed width; here they go right
+    // behind the text as this font draws it, so that neither covers a character.
+    QLineEdit *cmd = m_edits[W::TextCmdStr];
+    QLineEdit *val = m_edits[W::TextDataVal];
+    QLineEdit *crc = m_edits[W::TextCRC];
+    const int top = twipsToPx(kCmdLineTop + 15);
+    const int height = twipsToPx(kBoxHeight - 30);
+    const int pad = twipsToPx(WizardFields::kDataValPadTwips);
+
+    int end = cmd->x() + textEndX(cmd, m_model->text(W::TextCmdStr));
+    val->setVisible(m_model->inSight(W::TextDataVal));
+    if (val->isVisibleTo(this)) {
+        const QString s = m_model->text(W::TextDataVal);
+        const int left = end + twipsToPx(WizardFields::kDataValGapTwips) - textEndX(val, QString());
+        val->setGeometry(left, top, textEndX(val, s) + pad, height);
+        end = left + textEndX(val, s);
     }
+    crc->setVisible(m_model->inSight(W::TextCRC));
+    if (crc->isVisibleTo(this)) {
+        const int left = end + twipsToPx(WizardFields::kCheckGapTwips) - textEndX(crc, QString());
+        crc->setGeometry(left, top, textEndX(crc, m_model->text(W::TextCRC)) + pad, height);
+    }
+}
+
+int WizardDialog::textEndX(const QLineEdit *e, const QString &text) {
+    // Where the box draws the end of text, from its own left edge: its cursor's place
+    // less what stands before the cursor, plus the text.
+    const QRect cursor = e->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QFontMetrics fm(e->font());
+    const int start = cursor.x() - fm.horizontalAdvance(e->text().left(e->cursorPosition()));
+    return start + fm.horizontalAdvance(text);
 }
 
 void WizardDialog::showStep() {
@@ -580,6 +619,7 @@ void WizardDialog::showStep() {
         m_pages[k]->setVisible(k + 1 == m_model->visiblePage());
     }
     m_cmdNext->setText(m_model->nextCaption());
+    setAltShortcut(m_cmdNext);
     m_cmdPre->setEnabled(m_model->preEnabled());
 }
 

@@ -66,6 +66,7 @@ private:
     void showList(WizardModel::List l);
     void showNames();
     void showPreview();
+    static int textEndX(const QLineEdit *e, const QString &text);
     void showStep();
 
     WizardModel *m_model;

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -97,6 +98,19 @@ struct Rig {
     }
     // Lets a closed dialog be deleted.
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
+
+// Records, for each connect dialog that is shown, whether its owner was on screen then.
+struct ShowWatch : QObject {
+    QWidget *owner;
+    QList<bool> ownerShownFirst;
+    explicit ShowWatch(QWidget *o) : owner(o) { qApp->installEventFilter(this); }
+    ~ShowWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == "frm7900MOD")
+            ownerShownFirst << owner->isVisible();
+        return false;
+    }
 };
 
 bool near(qint64 actual, qint64 expected) {
@@ -283,26 +297,29 @@ private slots:
         QCOMPARE(rig.boxes.shown[0].title, QString("端口错误"));
         other.close();
 
-        // A file that is no serial port: the system's reason, under the same title.
+        // A file and a device that are no serial port: said in Chinese, with the path,
+        // under the same title.
         QTemporaryDir dir;
         QFile plain(dir.filePath("notaport"));
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
-        d->combo1()->setEditText(plain.fileName());
-        QTest::mouseClick(d->command1(0), Qt::LeftButton);
-        QVERIFY(!rig.w.link().isOpen());
-        QCOMPARE(rig.boxes.shown.size(), 2);
-        QCOMPARE(rig.boxes.shown[1].title, QString("端口错误"));
-        QVERIFY(!rig.boxes.shown[1].text.isEmpty());
-        QVERIFY(rig.boxes.shown[1].text != rig.boxes.shown[0].text);
-        QVERIFY(d->isVisible());
-        QVERIFY(d->command1(0)->isEnabled());
+        int shown = 1;
+        for (const QString &path : {plain.fileName(), QStringLiteral("/dev/null")}) {
+            d->combo1()->setEditText(path);
+            QTest::mouseClick(d->command1(0), Qt::LeftButton);
+            QVERIFY(!rig.w.link().isOpen());
+            QCOMPARE(rig.boxes.shown.size(), ++shown);
+            QCOMPARE(rig.boxes.shown.last().title, QString("端口错误"));
+            QCOMPARE(rig.boxes.shown.last().text, path + " 不是串口设备，请选择其它串口重试");
+            QVERIFY(d->isVisible());
+            QVERIFY(d->command1(0)->isEnabled());
+        }
 
         // And the port then opens from the same dialog.
         d->combo1()->setEditText(rig.unit.slavePath());
         QTest::mouseClick(d->command1(0), Qt::LeftButton);
         QVERIFY(rig.w.link().isOpen());
-        QCOMPARE(rig.boxes.shown.size(), 2);
+        QCOMPARE(rig.boxes.shown.size(), shown);
     }
 
     // "取消" during the handshake: demo caption, no more set-up commands, pages enabled,
@@ -491,15 +508,43 @@ private slots:
         QVERIFY(!rig.w.link().isOpen());
     }
 
+    // Enter presses the button that has the focus (a missing port: each button shows the
+    // port error after setting its caption).
+    void enterPressesTheFocusedButton_data() {
+        QTest::addColumn<int>("button"); // 0 "连接", 1 "取消", 2 "打开串口"
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("连接") << 0 << "][正在初始化...]";
+        QTest::newRow("取消") << 1 << "][演示模式]";
+        QTest::newRow("打开串口") << 2 << "][打开串口]";
+    }
+    void enterPressesTheFocusedButton() {
+        QFETCH(int, button);
+        QFETCH(QString, suffix);
+        Rig rig;
+        QTemporaryDir dir;
+        ConnectDialog *d = rig.show(&rig.w);
+        d->combo1()->setEditText(dir.filePath("ttyNONE"));
+        QPushButton *b = button == 2 ? d->command2() : d->command1(button);
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key_Return);
+        QCOMPARE(rig.boxes.shown.size(), 1);
+        QVERIFY(rig.w.windowTitle().endsWith(suffix));
+    }
+
     void startUpShowsTheDialogOwnedByTheWindow() {
         MsgRecorder boxes;
         QTemporaryDir dir;
         Tool inDir(dir.path());
+        // The dialog goes on screen only after its owner: a window manager then keeps it
+        // in front of the window.
+        ShowWatch watch(&inDir.window());
         inDir.start();
         ConnectDialog *d = inDir.connectDialogs().dialog();
         QVERIFY(d);
-        QVERIFY(d->isVisible());
+        QTRY_VERIFY(d->isVisible());
+        QCOMPARE(watch.ownerShownFirst, QList<bool>{true});
         QCOMPARE(d->parentWidget(), &inDir.window());
+        QCOMPARE(d->windowHandle()->transientParent(), inDir.window().windowHandle());
         QCOMPARE(inDir.window().windowTitle(), QString("Ovra 参数设置V1.3"));
     }
 };

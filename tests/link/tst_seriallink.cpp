@@ -1,10 +1,17 @@
+#include "link/handshake.h"
 #include "simlink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 
 #include <QElapsedTimer>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 class TestSerialLink : public QObject {
     Q_OBJECT
@@ -63,8 +70,53 @@ private slots:
         QString reason;
         QVERIFY(!link.open(&error, &reason));
         QCOMPARE(error, SerialLink::OpenError::NoSuchPort);
-        QVERIFY(!reason.isEmpty());
+        QCOMPARE(openErrorText(error, "COM9", link.portPath(), "ovra", reason),
+                 QString("本机没有这个串口，请选择其它串口重试"));
         QVERIFY(!link.isOpen());
+    }
+
+    // A device this account may not read and write: the box names the port and the
+    // dialout group. Root opens every device, so as root the check runs again in a child
+    // process as the account "nobody", on a pseudo-terminal that root owns.
+    void deniedDeviceNeedsTheDialoutGroup() {
+        SimUnit unit;
+        QString path = qEnvironmentVariable("OVRA_DENIED_DEVICE");
+        if (path.isEmpty()) {
+            QVERIFY(unit.isValid());
+            path = unit.slavePath();
+            if (::geteuid() == 0) {
+                QProcess child;
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert("OVRA_DENIED_DEVICE", path);
+                child.setProcessEnvironment(env);
+                child.setWorkingDirectory(QDir::tempPath());
+                child.setProcessChannelMode(QProcess::MergedChannels);
+                child.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                        QCoreApplication::applicationFilePath(),
+                                        "deniedDeviceNeedsTheDialoutGroup"});
+                QVERIFY2(child.waitForFinished(60000), "child did not finish");
+                const QByteArray out = child.readAll();
+                QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                         out.constData());
+                QVERIFY2(out.contains("PASS   : TestSerialLink::deniedDeviceNeedsTheDialoutGroup"),
+                         out.constData());
+                return;
+            }
+            // Our own pseudo-terminal, closed to everyone.
+            QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        }
+        SerialLink link;
+        link.setCommPort(path, "9600bps");
+        SerialLink::OpenError error = SerialLink::OpenError::None;
+        QString reason;
+        QVERIFY(!link.open(&error, &reason));
+        QCOMPARE(error, SerialLink::OpenError::NoPermission);
+        const QString text = openErrorText(error, path, link.portPath(), "ovra", reason);
+        QVERIFY2(text.contains(path) && text.contains("dialout") && text.contains("ovra"),
+                 qPrintable(text));
+        QVERIFY2(!text.contains("ermission"), qPrintable(text));
+        QVERIFY(openErrorText(error, "COM1", "/dev/ttyS0", "ovra", reason)
+                    .startsWith(QString("没有权限打开串口 COM1（/dev/ttyS0）")));
     }
 
     void portHeldByAnotherIsPortInUse() {

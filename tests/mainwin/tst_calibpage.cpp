@@ -13,7 +13,9 @@
 
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QHash>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -236,6 +238,63 @@ private slots:
         // A hidden box writes nothing.
         box->setText("9");
         QCOMPARE(p.ai.text(2, 3), QString("5.1"));
+    }
+
+    // Enter in an in-cell box writes its text as it stands into the cell and closes it;
+    // in a range list it takes the shown entry.
+    void enterCommitsAndClosesTheEditor() {
+        Page p;
+        QVERIFY(p.ready());
+        QLineEdit *box = p.page.textAiSet();
+        doubleClickCell(p.page.gridAi(), 1, 3);
+        QTest::keyClicks(box, "4.9");
+        p.ai.setText(1, 3, "+04.998"); // e.g. from the reference module meanwhile
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(!box->isVisible());
+        QCOMPARE(p.ai.text(1, 3), QString("4.9"));
+
+        doubleClickCell(p.page.gridAo(), 2, 2);
+        QTest::keyClicks(p.page.textAoVal(), "10");
+        QTest::keyClick(p.page.textAoVal(), Qt::Key_Enter);
+        QVERIFY(!p.page.textAoVal()->isVisible());
+        QCOMPARE(p.ao.text(2, 2), QString("10"));
+
+        QComboBox *list = p.page.comboAoChg();
+        doubleClickCell(p.page.gridAo(), 1, 1);
+        QVERIFY(list->isVisible());
+        list->setCurrentIndex(1);
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(!list->isVisible());
+        QCOMPARE(p.ao.text(1, 1), QString("20mA"));
+    }
+
+    // The range lists show their design colours: light yellow beside the inputs, light
+    // red beside the outputs.
+    void rangeListsDrawTheirColours_data() {
+        QTest::addColumn<bool>("output");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("ComboAIchg") << false << QColor(255, 255, 224);
+        QTest::newRow("ComboAOchg") << true << QColor(255, 224, 224);
+    }
+    void rangeListsDrawTheirColours() {
+        QFETCH(bool, output);
+        QFETCH(QColor, colour);
+        Page p;
+        QVERIFY(p.ready());
+        doubleClickCell(p.grid(output), 1, 1);
+        QComboBox *list = output ? p.page.comboAoChg() : p.page.comboAiChg();
+        QVERIFY(list->isVisible());
+        const QImage img = list->grab().toImage();
+        // The colour most of the box shows.
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                ++counts[img.pixel(x, y)];
+        QRgb most = 0;
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            if (it.value() > counts.value(most))
+                most = it.key();
+        QCOMPARE(QColor(most), colour);
     }
 
     void aoTextEditorsWriteTheirOwnColumn() {

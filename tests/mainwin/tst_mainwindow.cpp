@@ -22,6 +22,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabBar>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -67,6 +68,12 @@ struct Started {
     QWidget *connectOwner = nullptr;
     int treeNodesAtConnect = -1;
 };
+
+// The minimum outer width on the window's screen: 15360 twips, or the screen's available
+// width where that is less (the offscreen test screen is 800 pixels wide).
+int minOuterWidth(const QWidget &w) {
+    return std::min(twipsToPxCeil(kMinWindowWidthTwips), w.screen()->availableGeometry().width());
+}
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -120,8 +127,8 @@ private slots:
         QCOMPARE(s.w.devicePage()->frameShape(), QFrame::NoFrame);
         QCOMPARE(s.w.frame2()->frameShape(), QFrame::NoFrame);
         QCOMPARE(s.w.settingsPage()->frameShape(), QFrame::NoFrame);
-        // Window at its minimum outer size.
-        QCOMPARE(s.w.frameGeometry().width(), twipsToPxCeil(kMinWindowWidthTwips));
+        // Window at its minimum outer size (lowered to a screen too small for it).
+        QCOMPARE(s.w.frameGeometry().width(), minOuterWidth(s.w));
         QCOMPARE(s.w.frameGeometry().height(), twipsToPxCeil(kMinWindowHeightTwips));
     }
 
@@ -413,7 +420,7 @@ private slots:
     void resizingSnapsToTheMinimumAndStretchesThePages() {
         Started s;
         s.w.resize(300, 200);
-        QTRY_COMPARE(s.w.frameGeometry().width(), twipsToPxCeil(kMinWindowWidthTwips));
+        QTRY_COMPARE(s.w.frameGeometry().width(), minOuterWidth(s.w));
         QCOMPARE(s.w.frameGeometry().height(), twipsToPxCeil(kMinWindowHeightTwips));
 
         const int editorWidth = twipsToPx(kEditorFrameWidthTwips);
@@ -421,7 +428,7 @@ private slots:
         const int narrowGrid = s.w.channelPage(KindDI)->grid()->width();
         const int narrowDevGrid = s.w.devicePage()->grid()->width();
         s.w.resize(s.w.width() + 300, s.w.height() + 100);
-        QTRY_COMPARE(s.w.frameGeometry().width(), twipsToPxCeil(kMinWindowWidthTwips) + 300);
+        QTRY_COMPARE(s.w.frameGeometry().width(), minOuterWidth(s.w) + 300);
         for (int k = 0; k < kChannelKinds; ++k) {
             ChannelPage *p = s.w.channelPage(k);
             QCOMPARE(p->width(), editorWidth);

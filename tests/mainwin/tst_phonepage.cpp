@@ -220,6 +220,19 @@ private slots:
         QCOMPARE(rig.phone().text(3, PhoneTab::kSeqCol), QStringLiteral("3"));
         QVERIFY(rig.boxes.shown.isEmpty());
         rig.tool.window().link().close();
+
+        // The first row is current and shown selected, and the row buttons act on it.
+        auto *grid = rig.tool.window().findChild<GridView *>("GridPhoneTab");
+        QCOMPARE(rig.phone().row(), 1);
+        const QModelIndexList selected = grid->selectionModel()->selectedIndexes();
+        QCOMPARE(selected.size(), 2);
+        for (const QModelIndex &i : selected)
+            QCOMPARE(i.row(), 0);
+        rig.page()->cmdDown()->click();
+        QCOMPARE(rig.numbers(), (QStringList{"15900001111", "13812345678", "00000123456"}));
+        QCOMPARE(rig.phone().row(), 2);
+        rig.page()->cmdDelPhone()->click();
+        QCOMPARE(rig.numbers(), (QStringList{"15900001111", "00000123456"}));
     }
 
     void emptyUnitTableIsReportedAfterTheUsersRead() {

@@ -14,6 +14,7 @@
 #include "simlink.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -85,6 +86,48 @@ private slots:
         for (const char *frame : {"FrameCom", "FrameNet", "FrameDTUSet"})
             QVERIFY(p.find<QGroupBox>(frame));
         QVERIFY(p.find<QScrollBar>("VSBar1"));
+    }
+
+    // Tab walks the page row by row: the row's field, "写入", "读出", then the next row's
+    // field, through the three frames.
+    void tabRunsRowByRow() {
+        MsgRecorder boxes;
+        Window win;
+        win.w.show();
+        win.w.selectTab(2);
+        QApplication::setActiveWindow(&win.w);
+        QVERIFY(QTest::qWaitForWindowActive(&win.w));
+        SettingsPage *p = win.w.settingsPage();
+        QList<QWidget *> expected;
+        for (int i = 0; i < 4; ++i)
+            expected << p->comboCom(i) << p->cmdComWrite(i) << p->cmdComRead(i);
+        expected << p->textComLpit() << p->cmdComWrite(4) << p->cmdComRead(4);
+        for (int i = 0; i < 9; ++i) {
+            if (i == 7)
+                continue; // the hidden reconnect-time row
+            QWidget *field =
+                i == 2 || i == 3 ? static_cast<QWidget *>(p->comboNet(i)) : p->textNet(i);
+            expected << field << p->cmdNetWrite(i) << p->cmdNetRead(i);
+        }
+        expected << p->textDtuSet(0) << p->cmdDtuWrite(0) << p->cmdDtuRead(0);
+        expected << p->comboDtuSet1() << p->cmdDtuWrite(1) << p->cmdDtuRead(1);
+        expected << p->comboRtuSet() << p->textDtuSet(2) << p->cmdDtuWrite(2) << p->cmdDtuRead(2);
+        expected << p->textDtuSet(3) << p->textDtuSet(1) << p->cmdDtuWrite(3) << p->cmdDtuRead(3);
+        expected << p->textDtuSet(9) << p->cmdDtuWrite(4) << p->cmdDtuRead(4);
+        expected << p->textDtuSet(10) << p->cmdDtuWrite(5) << p->cmdDtuRead(5);
+
+        expected.first()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), expected.first());
+        for (int i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(QApplication::focusWidget() == expected[i],
+                     qPrintable(QString("step %1: %2 instead of %3")
+                                    .arg(i)
+                                    .arg(QApplication::focusWidget()
+                                             ? QApplication::focusWidget()->objectName()
+                                             : QString("nothing"))
+                                    .arg(expected[i]->objectName())));
+        }
     }
 
     void controlStates() {

@@ -1,8 +1,10 @@
+#include "link/connectdialog.h"
 #include "mainwin/devicepage.h"
 #include "mainwin/gridview.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/readallwiring.h"
 #include "mainwin/tool.h"
+#include "mainwin/twips.h"
 #include "msgrecorder.h"
 #include "protocol/devrecord.h"
 #include "templates/devicelist.h"
@@ -10,6 +12,7 @@
 #include "templates/wizardopen.h"
 #include "wizardfixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -135,6 +138,69 @@ private slots:
         QCOMPARE(s.grid().text(1, ColMark), QString());
         QCOMPARE(s.tool->templates().GetUserDevName(2), QString("new dev"));
         QVERIFY(s.tool->window().devicePage()->grid()->isEnabled());
+    }
+
+    // "(B)", "(N)" and "(F)" of the step buttons work with Alt; the captions keep their
+    // texts.
+    void stepButtonsAnswerTheirAltLetters() {
+        Started s;
+        QVERIFY(s.start());
+        // The connect dialog of the start-up comes up first.
+        QTRY_VERIFY(s.tool->connectDialogs().dialog()->isVisible());
+        deviceListOf(*s.tool)->xinJianClick();
+        WizardDialog *dlg = openedWizard(*s.tool);
+        QVERIFY(dlg);
+        QApplication::setActiveWindow(dlg);
+        QVERIFY(QTest::qWaitForWindowActive(dlg));
+        // A shortcut presses its button as a click does, after the button's short
+        // pressed look.
+        auto alt = [](Qt::Key key) {
+            QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+        };
+        alt(Qt::Key_N);
+        QTRY_VERIFY(dlg->page(2)->isVisible());
+        alt(Qt::Key_B);
+        QTRY_VERIFY(dlg->page(1)->isVisible());
+        for (int step = 2; step <= 7; ++step) {
+            alt(Qt::Key_N);
+            QTRY_VERIFY(dlg->page(step)->isVisible());
+        }
+        QCOMPARE(dlg->cmdNext()->text(), W::finishText());
+        QCOMPARE(dlg->cmdPre()->text(), QString("< 上一步(B) "));
+        alt(Qt::Key_N); // no "(N)" on the last step
+        QTest::qWait(300);
+        QVERIFY(dlg->page(7)->isVisible());
+        alt(Qt::Key_F);
+        QTRY_VERIFY(!openedWizard(*s.tool));
+    }
+
+    // The check value stands behind the command text as the box draws it.
+    void checkValueStandsAfterTheDrawnCommand_data() {
+        QTest::addColumn<bool>("characters");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("characters") << true << "@01";
+        QTest::newRow("hex") << false << "01 03 00 00 00 02";
+    }
+    void checkValueStandsAfterTheDrawnCommand() {
+        QFETCH(bool, characters);
+        QFETCH(QString, command);
+        Started s;
+        QVERIFY(s.start());
+        deviceListOf(*s.tool)->xinJianClick();
+        WizardDialog *dlg = openedWizard(*s.tool);
+        QVERIFY(dlg);
+        if (characters)
+            QTest::mouseClick(dlg->toggleButton(10), Qt::LeftButton); // empty: caption only
+        dlg->list(W::ComboCheck)->setCurrentIndex(3);
+        emit dlg->list(W::ComboCheck)->activated(3);
+        QLineEdit *cmd = dlg->field(W::TextCmdStr);
+        QTest::keyClicks(cmd, command);
+        QLineEdit *crc = dlg->field(W::TextCRC);
+        QVERIFY(crc->isVisible());
+        cmd->setCursorPosition(int(cmd->text().size()));
+        const int drawnEnd = cmd->x() + cmd->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+        QVERIFY2(crc->x() >= drawnEnd, qPrintable(QString("%1 < %2").arg(crc->x()).arg(drawnEnd)));
+        QVERIFY(crc->x() < drawnEnd + twipsToPx(300));
     }
 
     void editModeLoadsTheRowAfterItsDelay() {
