@@ -154,6 +154,7 @@ bool SerialLink::open(OpenError *error, QString *reason) {
 
     if (!m_port->open(QIODevice::ReadWrite)) {
         const QSerialPort::SerialPortError qtError = m_port->error();
+        m_openErrorText = m_port->errorString();
         m_port->clearError();
         QString why;
         const OpenError kind = diagnoseOpenFailure(qtError, m_path, &why);

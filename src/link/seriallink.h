@@ -44,6 +44,8 @@ public:
     // opening; failing to do so (a pseudo-terminal) is not an open failure. On failure
     // *error says why and, for Other, *reason names the system's error in Chinese.
     bool open(OpenError *error = nullptr, QString *reason = nullptr);
+    // The port's own error text of the last failed open (English, for test output).
+    QString lastOpenErrorText() const { return m_openErrorText; }
     void close(); // "关闭串口": closes when open, touches nothing else
     bool isOpen() const;
 
@@ -82,6 +84,7 @@ private:
     QSerialPort *m_port;
     QTimer m_pump; // Timer12: 300 ms single shot, restarted on every receive event
     QString m_path;
+    QString m_openErrorText;
     int m_baud = 9600;
     QByteArray m_written;
 };

@@ -160,9 +160,11 @@ private slots:
 
         SerialLink direct;
         direct.setCommPort(unit.ptsPath(), QStringLiteral("9600bps"));
-        QString reason;
-        QVERIFY(!direct.open(nullptr, &reason));
-        QVERIFY2(reason.contains(QLatin1String("lock")), qPrintable(reason));
+        SerialLink::OpenError error = SerialLink::OpenError::None;
+        QVERIFY(!direct.open(&error));
+        QCOMPARE(error, SerialLink::OpenError::PortInUse);
+        QVERIFY2(direct.lastOpenErrorText().contains(QLatin1String("lock")),
+                 qPrintable(direct.lastOpenErrorText()));
 
         SerialLink link;
         QVERIFY(openOnUnit(link, unit));

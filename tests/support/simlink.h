@@ -15,11 +15,10 @@ inline bool openOnUnit(SerialLink &link, const SimUnit &unit) {
         return false;
     }
     link.setCommPort(unit.slavePath(), QStringLiteral("9600bps"));
-    QString reason;
-    if (link.open(nullptr, &reason))
+    if (link.open())
         return true;
     qWarning("opening %s (%s): %s", qPrintable(unit.slavePath()), qPrintable(unit.ptsPath()),
-             qPrintable(reason));
+             qPrintable(link.lastOpenErrorText()));
     return false;
 }
 
