@@ -102,16 +102,17 @@ CheckPreview checkPreview(const CheckInput &in) {
         return out;
     const int start = RoundToLong(startNumber - 1).value_or(0);
     const double lenNumber = LeadingNumber(in.checkLen);
-    const int length = lenNumber != 0 ? RoundToLong(lenNumber).value_or(0) : m;
+    int length = lenNumber != 0 ? RoundToLong(lenNumber).value_or(0) : m;
     // The start is compared with the length itself, not with the end of the range.
     if (start >= length)
         return out;
 
-    // The range may reach past the buffer: those positions hold 0 like every position
-    // past the command, and nothing is read outside the bytes held here.
-    QByteArray range(length, '\0');
-    for (int i = 0; i < length && start + i < kPreviewBufBytes; ++i)
-        range[i] = buf[start + i];
+    // The range ends at the buffer's end, whatever length was typed: no typed number
+    // sizes an allocation or a loop. Positions past the command hold 0.
+    const int avail = start < kPreviewBufBytes ? kPreviewBufBytes - start : 0;
+    const int used = std::min(length, avail);
+    const QByteArray range = buf.mid(start, used);
+    length = used;
     switch (in.checkType) {
     case kCheckSum:
     case kCheckXorAscii: {

@@ -1,10 +1,23 @@
+#include "mainwin/mainwindow.h"
+#include "mainwin/tool.h"
 #include "msgrecorder.h"
+#include "protocol/devrecord.h"
+#include "templatefile.h"
 #include "templates/filemenu.h"
+#include "templates/templatedb.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
 
 class TestFileMenu : public QObject {
     Q_OBJECT
@@ -19,7 +32,73 @@ private:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    // Answers the save dialog with path and Qt's own replace question with Yes, for as
+    // long as the returned timer lives.
+    static std::unique_ptr<QTimer> answerSaveDialog(const QString &path) {
+        auto t = std::make_unique<QTimer>();
+        t->setInterval(20);
+        QObject::connect(t.get(), &QTimer::timeout, [path] {
+            QWidget *m = QApplication::activeModalWidget();
+            if (auto *fd = qobject_cast<QFileDialog *>(m)) {
+                fd->selectFile(path);
+                // Accepted from the event loop: its replace question then finds this
+                // timer free to answer it.
+                QTimer::singleShot(0, fd, [fd] { static_cast<QDialog *>(fd)->accept(); });
+            } else if (auto *mb = qobject_cast<QMessageBox *>(m)) {
+                if (QAbstractButton *yes = mb->button(QMessageBox::Yes))
+                    yes->click();
+            }
+        });
+        t->start();
+        return t;
+    }
+
 private slots:
+    // Saving onto the open working copy, by its own name, another path to it, a
+    // symbolic or a hard link, is refused: the working copy and its templates stay.
+    void saveOntoTheWorkingCopyIsRefused() {
+        QTemporaryDir dir;
+        QVERIFY(makeTemplateFile(dir.filePath("src/src.mdb")));
+        const QString main = dir.filePath("data/main.mdb");
+        QByteArray rec(DevRecord::kSize, '\0');
+        rec[DevRecord::devCode] = 7;
+        {
+            Tool tool(dir.path());
+            tool.start();
+            QVERIFY(tool.templates().insertTemplate("kept", rec));
+            QVERIFY(QFile::link(main, dir.filePath("link.mdb")));
+            QCOMPARE(::link(QFile::encodeName(main).constData(),
+                            QFile::encodeName(dir.filePath("hard.mdb")).constData()),
+                     0);
+            const QByteArray before = readFile(main);
+            for (const QString &target : {main, dir.filePath("data/../data/main.mdb"),
+                                          dir.filePath("link.mdb"), dir.filePath("hard.mdb")}) {
+                MsgRecorder boxes;
+                const auto answer = answerSaveDialog(target);
+                tool.window().menus().mnuSave->trigger();
+                QCOMPARE(boxes.shown.size(), 1);
+                QCOMPARE(boxes.shown[0].text, QString("文件保存失败！"));
+                QCOMPARE(readFile(main), before);
+            }
+            // Stores still work for the rest of the run.
+            QVERIFY(tool.templates().insertTemplate("later", rec));
+            // Any other name is saved as before.
+            MsgRecorder boxes;
+            const auto answer = answerSaveDialog(dir.filePath("data/copy.mdb"));
+            tool.window().menus().mnuSave->trigger();
+            QCOMPARE(boxes.shown.size(), 1);
+            QCOMPARE(boxes.shown[0].text, QString("文件保存成功！"));
+            QCOMPARE(readFile(dir.filePath("data/copy.mdb")),
+                     readFile(dir.filePath("src/src.mdb")));
+        }
+        // After a restart the stored templates are there.
+        Tool again(dir.path());
+        again.start();
+        QCOMPARE(again.templates().GetUserDevName(7), QString("kept"));
+        QCOMPARE(again.templates().GmRefresh("select * from devTab where devName = ?", {"later"}),
+                 1);
+    }
+
     void saveCopiesTheTemplateAndReplacesAnExistingFile() {
         QTemporaryDir dir;
         QDir(dir.path()).mkpath("src");
@@ -82,5 +161,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFileMenu)
+QTEST_MAIN(TestFileMenu)
 #include "tst_filemenu.moc"

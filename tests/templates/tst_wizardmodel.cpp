@@ -2,6 +2,7 @@
 #include "protocol/devrecord.h"
 #include "wizardfixture.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 using W = WizardModel;
@@ -274,6 +275,26 @@ private slots:
         QCOMPARE(f.model->text(W::TextCRC), QString("05"));
         f.model->select(W::ComboCheck, 2); // "异或和 HEX": no value
         QVERIFY(!f.model->inSight(W::TextCRC));
+    }
+
+    // A typed check length is bounded by the preview buffer: the display answers at once,
+    // on the length's own focus loss and on every later keystroke in the command.
+    void hugeCheckLengthIsAnsweredAtOnce() {
+        WizardFixture f;
+        f.model->load();
+        f.model->select(W::ComboCheckBytes, 2);
+        f.model->select(W::ComboCheck, 1); // "累加和 HEX"
+        QElapsedTimer clock;
+        clock.start();
+        f.model->setText(W::TextCheckLen, "2000000000");
+        f.model->lostFocus(W::TextCheckLen);
+        QString cmd = "01 03";
+        f.model->setText(W::TextCmdStr, cmd);
+        for (const char *key : {" ", "0", "5"})
+            f.model->setText(W::TextCmdStr, cmd += key);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(f.model->text(W::TextCRC), QString("00 09"));
+        QVERIFY(f.model->inSight(W::TextCRC));
     }
 
     // --- Steps ----------------------------------------------------------------------------
