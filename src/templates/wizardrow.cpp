@@ -10,6 +10,7 @@
 #include "templates/templatedb.h"
 #include "templates/wizardfields.h"
 
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -32,7 +33,10 @@ QStringList split(const QString &cell) {
 } // namespace
 
 void WizardModel::FormToGrid2x() {
-    const int r = m_grid.row();
+    const int r = m_row;
+    if (r < 1 || r >= m_grid.rows())
+        return; // never the header row
+    QScopedValueRollback<bool> own(m_writingRow, true);
     auto set = [&](int col, const QString &text) { m_grid.setText(r, col, text); };
     auto text = [&](Text t) { return m_texts[t]; };
 
@@ -121,7 +125,7 @@ void WizardModel::deferredLoad() {
     m_deferredPending = false;
     if (newMode())
         return;
-    const int r = m_grid.row();
+    const int r = m_row;
     auto cell = [&](int col) { return m_grid.text(r, col); };
     auto putRec = [&](int offset, int value) { record0()[offset] = char(std::uint8_t(value)); };
 
@@ -268,7 +272,7 @@ std::optional<QVariantList> WizardModel::getAddNewStr(QByteArray &ab) {
 }
 
 void WizardModel::storeUserTemplate(const QString &name) {
-    const int r = m_grid.row();
+    const int r = m_row;
     QByteArray rec = Grid2xToBytes(m_grid, r, m_db.ComboDevName);
 
     QString stored = name;
@@ -300,5 +304,6 @@ void WizardModel::storeUserTemplate(const QString &name) {
                     QStringLiteral("提示"), MsgButtons::Ok, MsgIcon::Information);
         return;
     }
+    QScopedValueRollback<bool> own(m_writingRow, true);
     m_grid.setText(r, ColDevCode, QString::number(std::uint8_t(rec[R::devCode])));
 }

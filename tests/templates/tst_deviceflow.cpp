@@ -12,6 +12,7 @@
 #include "mainwin/tool.h"
 #include "protocol/acqsettings.h"
 #include "protocol/devrecord.h"
+#include "protocol/requests.h"
 #include "templates/acqsettingsframe.h"
 #include "templates/devicelist.h"
 #include "templates/templatedb.h"
@@ -130,6 +131,38 @@ struct Flow {
         q.addBindValue(name);
         return q.exec() && q.next() ? q.value(0).toInt() : -1;
     }
+    // The unit holds these records in slots 0, 1, ...; "读取设置" shows them.
+    bool readDevices(const QList<QByteArray> &records) {
+        unit.setRecord(kSubAcq, 0, QByteArray(12, '\0'));
+        for (int i = 0; i < records.size(); ++i)
+            unit.setRecord(kSubExDev, std::uint8_t(i), records[i]);
+        QTest::mouseClick(page().cmdReadDev(), Qt::LeftButton);
+        return unit.waitFor([&] { return !list().readRunning(); }, kWaitMs) &&
+               grid().rows() == records.size() + 1;
+    }
+    QList<QPushButton *> rowButtons() {
+        return {page().cmdReadDev(), page().cmdGengXin(), page().cmdXinJian(), page().cmdShanChu()};
+    }
+    bool rowOpsLocked() {
+        for (QPushButton *b : rowButtons())
+            if (b->isEnabled())
+                return false;
+        return !page().grid()->isEnabled();
+    }
+    bool rowOpsFree() {
+        for (QPushButton *b : rowButtons())
+            if (!b->isEnabled())
+                return false;
+        return page().grid()->isEnabled();
+    }
+    // Every row operation pressed while the wizard is open, as a user would.
+    void pressEveryRowButton(int times) {
+        for (int k = 0; k < times; ++k) {
+            for (QPushButton *b : rowButtons())
+                QTest::mouseClick(b, Qt::LeftButton);
+            doubleClickRow(1);
+        }
+    }
     QList<QByteArray> requestsWith(int code, int sub) {
         QList<QByteArray> out;
         for (const QByteArray &r : unit.requests())
@@ -138,6 +171,23 @@ struct Flow {
         return out;
     }
 };
+
+QByteArray unitDevice(int channels) {
+    QByteArray r(104, '\0');
+    r[16] = char(channels); // devChNum
+    r[4] = 3;               // valStart
+    r[60] = 2;              // cmdLen
+    r[64] = 0x01;
+    r[65] = 0x03;
+    return r;
+}
+
+QList<QStringList> allRows(const GridModel &g) {
+    QList<QStringList> out;
+    for (int r = 0; r < g.rows(); ++r)
+        out << rowCells(g, r);
+    return out;
+}
 
 } // namespace
 
@@ -403,6 +453,93 @@ private slots:
             QCOMPARE(Grid2xToBytes(g, r, f.tool->templates().ComboDevName),
                      recordOfWrite(devWrites[r - 1], r - 1));
         }
+    }
+
+    // While the wizard is open the row operations and the grid stay locked, also after
+    // a transfer ends; Finish and Cancel reach only the wizard's own row.
+    void wizardHoldsItsRowWhileTheListRuns() {
+        Flow f;
+        QVERIFY(f.start());
+        MsgRecorder boxes;
+        GridModel &g = f.grid();
+        QVERIFY(f.readDevices({unitDevice(1), unitDevice(2)}));
+        const QList<QStringList> before = allRows(g);
+
+        // Edit DEV0, then DEV1: every row button pressed twice changes and sends nothing;
+        // Finish rewrites the wizard's row even after the current row has moved.
+        for (int row : {1, 2}) {
+            f.doubleClickRow(row);
+            QVERIFY(f.wizard());
+            QTest::qWait(kUserSettleMs);
+            QVERIFY(f.rowOpsLocked());
+            f.unit.clearReceived();
+            f.pressEveryRowButton(2);
+            QVERIFY(!f.unit.waitForRequests(1, kUserSettleMs));
+            QCOMPARE(allRows(g), before);
+            g.setRow(3 - row); // as a device write moves the selection
+            typeInto(f.field(W::TextChNum), "7");
+            f.finish();
+            QTRY_VERIFY(!f.wizard());
+            QVERIFY(f.rowOpsFree());
+            QList<QStringList> edited = before;
+            edited[row][ColDevChNum] = "7";
+            QCOMPARE(allRows(g), edited);
+            g.setText(row, ColDevChNum, before[row][ColDevChNum]);
+        }
+
+        // A new row: repeated presses add no further rows; Cancel removes only it.
+        QTest::mouseClick(f.page().cmdXinJian(), Qt::LeftButton);
+        QVERIFY(f.wizard());
+        QCOMPARE(g.rows(), 4);
+        f.pressEveryRowButton(3);
+        QCOMPARE(g.rows(), 4);
+        g.setRow(1);
+        QTest::mouseClick(f.wizard()->cmdQuXiao(), Qt::LeftButton);
+        QTRY_VERIFY(!f.wizard());
+        QCOMPARE(allRows(g), before);
+
+        // A write running when the wizard opens: its end leaves everything locked.
+        QTest::mouseClick(f.page().cmdGengXin(), Qt::LeftButton);
+        QVERIFY(f.list().writeRunning());
+        QTest::mouseClick(f.page().cmdXinJian(), Qt::LeftButton);
+        QVERIFY(f.wizard());
+        QVERIFY(f.unit.waitFor([&] { return !f.list().writeRunning(); }, kWaitMs));
+        QVERIFY(f.rowOpsLocked());
+        QTest::mouseClick(f.wizard()->cmdQuXiao(), Qt::LeftButton);
+        QTRY_VERIFY(!f.wizard());
+        QCOMPARE(allRows(g), before);
+        QVERIFY(f.rowOpsFree());
+
+        // A read-all refills the rows under an open wizard: when it changes the
+        // wizard's own row, the wizard closes as cancelled and leaves the unit's device
+        // there (a new row loses its "*"). The unit now holds other devices.
+        for (bool newRow : {false, true}) {
+            const int stored = newRow ? 4 : 3;
+            for (int i = 0; i < stored; ++i)
+                f.unit.setRecord(kSubExDev, std::uint8_t(i), unitDevice(10 + i));
+            if (newRow)
+                QTest::mouseClick(f.page().cmdXinJian(), Qt::LeftButton);
+            else
+                f.doubleClickRow(2);
+            QVERIFY(f.wizard());
+            const int held = newRow ? 4 : 2;
+            QCOMPARE(f.wizard()->model().row(), held);
+            QTest::qWait(kUserSettleMs);
+            f.unit.clearReceived();
+            f.tool->requests().readAcqSet(); // the read-all's first step
+            QTRY_VERIFY_WITH_TIMEOUT(!f.wizard(), kWaitMs);
+            // Read up to the first empty slot.
+            QVERIFY(f.unit.waitFor(
+                [&] { return f.requestsWith(0x8A, kSubExDev).size() == stored + 1; }, kWaitMs));
+            QTest::qWait(kUserSettleMs);
+            QVERIFY(f.rowOpsFree());
+            QCOMPARE(g.rows(), stored + 1);
+            QCOMPARE(g.text(held, ColDevNo), QString("DEV%1").arg(held - 1));
+            QCOMPARE(g.text(held, ColDevChNum), QString::number(10 + held - 1));
+            QCOMPARE(g.text(held, ColMark), QString());
+            QCOMPARE(rowCells(g, 0), before[0]);
+        }
+        QVERIFY(boxes.shown.isEmpty());
     }
 };
 

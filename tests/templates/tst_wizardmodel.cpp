@@ -373,10 +373,14 @@ private slots:
             WizardFixture f;
             int pressed = 0;
             int unloaded = 0;
-            f.model->hooks.pressShanChu = [&] { ++pressed; };
+            f.model->hooks.removeRow = [&](int row) {
+                QCOMPARE(row, 1);
+                ++pressed;
+            };
             f.model->hooks.unloaded = [&] { ++unloaded; };
-            newMode ? f.loadNew() : f.loadEdit();
             f.grid.setText(1, ColMark, "*");
+            newMode ? f.loadNew() : f.loadEdit();
+            f.grid.setRow(0); // the current row moves: Cancel still names the wizard's row
             f.model->cancel();
             QCOMPARE(pressed, newMode ? 1 : 0);
             QCOMPARE(unloaded, 1);
