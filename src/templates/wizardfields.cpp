@@ -69,6 +69,42 @@ QString dataValPlaceholder(int flg, int n, int point) {
     }
 }
 
+QString placeholderPieces(int flg, const QString &text) {
+    QString out;
+    switch (flg) {
+    case 0:
+        return text;
+    case 2: // two digits a byte
+        for (qsizetype i = 0; i < text.size(); i += 2)
+            out += text.mid(i, 2) + QLatin1Char(' ');
+        return out;
+    case 1:
+    case 3: {
+        QByteArray codes(int(text.size()), '\0');
+        const int n = StrToAnsiBytes(text, codes);
+        return BytesToHexStr(codes, n);
+    }
+    default:
+        return text;
+    }
+}
+
+std::optional<int> hexPieceCount(const QString &text) {
+    int count = 0;
+    for (const QString &piece : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (piece.size() > 2)
+            return std::nullopt;
+        for (QChar c : piece) {
+            const char16_t u = c.unicode();
+            const char16_t l = u | 0x20; // a-f and A-F alike
+            if (!((u >= '0' && u <= '9') || (l >= 'a' && l <= 'f')))
+                return std::nullopt;
+        }
+        ++count;
+    }
+    return count;
+}
+
 QString trimBlanks(const QString &text) {
     qsizetype b = 0;
     qsizetype e = text.size();

@@ -404,7 +404,10 @@ void WizardModel::DataValString(int flg, int /*num*/, int point) {
     putOutOfSight(TextDataVal);
     if (!writeDirection())
         return; // a read command keeps its placeholder text out of sight
-    const QString s = dataValPlaceholder(flg, roundedNumber(m_texts[TextValBytes]), point);
+    QString s = dataValPlaceholder(flg, roundedNumber(m_texts[TextValBytes]), point);
+    // In hex form the command carries the placeholder as the bytes it stands for.
+    if (hexForm(10))
+        s = placeholderPieces(flg, s);
     setText(TextDataVal, s);
     m_left[TextDataVal] =
         kCmdStrLeftTwips + kCharTwips * int(m_texts[TextCmdStr].size()) + kDataValGapTwips;
@@ -550,7 +553,8 @@ void WizardModel::unload() {
 }
 
 void WizardModel::finish() {
-    FormToGrid2x();
+    if (!FormToGrid2x())
+        return; // refused: the wizard stays open and the row as it was
     const QString name = m_texts[TextDevName];
     if (m_index[ComboDevName] == 0 && !name.isEmpty())
         storeUserTemplate(name);

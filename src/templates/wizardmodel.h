@@ -156,7 +156,10 @@ public:
     void refreshCheck();
 
     // --- Row exchange and store ---------------------------------------------------------
-    void FormToGrid2x();
+    // Writes the fields into the wizard's row. A command that cannot be converted to
+    // bytes, or is longer than the record's 40 command bytes (placeholder included), is
+    // refused with a message and nothing is written: false.
+    bool FormToGrid2x();
     // Gives ab a new devCode and returns the 36 field values of its devTab row; nullopt
     // when the database gives no code (not open, or every code 1..255 taken).
     std::optional<QVariantList> getAddNewStr(QByteArray &ab);

@@ -26,16 +26,39 @@ constexpr int kMaxDevCode = 255; // devCode is one record byte; 0 means none
 const QString kByNameQuery =
     QStringLiteral("select * from devTab where devName = ? order by rowid");
 
+void refuseCommand(const QString &text) {
+    showMessage(text, QStringLiteral("提示"), MsgButtons::Ok, MsgIcon::Information);
+}
+
 QStringList split(const QString &cell) {
     return cell.split(QLatin1Char(','));
 }
 
 } // namespace
 
-void WizardModel::FormToGrid2x() {
+bool WizardModel::FormToGrid2x() {
     const int r = m_row;
     if (r < 1 || r >= m_grid.rows())
-        return; // never the header row
+        return false; // never the header row
+
+    // The command carries its placeholder for a write. It is checked before any cell
+    // is written, so that a refused command leaves the row as it was.
+    const QString s =
+        commandWithData(m_texts[TextCmdStr], m_texts[TextDataVal], hexForm(10), writeDirection());
+    int cmdLen = int(s.size());
+    if (hexForm(10)) {
+        const std::optional<int> pieces = hexPieceCount(s);
+        if (!pieces) {
+            refuseCommand(QStringLiteral("报文内容不能转换为16进制字节！"));
+            return false;
+        }
+        cmdLen = *pieces;
+    }
+    if (cmdLen > R::kCmdDataLen) {
+        refuseCommand(QStringLiteral("报文内容超过40个字节！"));
+        return false;
+    }
+
     QScopedValueRollback<bool> own(m_writingRow, true);
     auto set = [&](int col, const QString &text) { m_grid.setText(r, col, text); };
     auto text = [&](Text t) { return m_texts[t]; };
@@ -100,23 +123,17 @@ void WizardModel::FormToGrid2x() {
     set(ColTailLen, QString::number(tailLen));
     set(ColTailPos, listText(ComboTailPos));
 
-    // The command carries its placeholder for a write.
-    const QString s =
-        commandWithData(text(TextCmdStr), text(TextDataVal), hexForm(10), writeDirection());
-    int cmdLen = 0;
-    if (m_toggle[10] != kHex) {
-        cmdLen = int(s.size());
-        set(ColCmdData, cmdLen > 0 ? s + kCharMark : QString());
-    } else {
-        cmdLen = hexTextByteCount(s);
+    if (hexForm(10))
         set(ColCmdData, cmdLen >= 1 ? s : QString());
-    }
+    else
+        set(ColCmdData, cmdLen > 0 ? s + kCharMark : QString());
     set(ColCmdLen, QString::number(cmdLen));
 
     // Column 36 names the template of the row's name, when there is one.
     if (m_db.GmRefresh(kByNameQuery, {m_grid.text(r, ColDevName)}) >= 1)
         set(ColDevCode, QString::number(std::uint8_t(record0()[R::devCode])));
     set(ColMark, QString());
+    return true;
 }
 
 void WizardModel::deferredLoad() {

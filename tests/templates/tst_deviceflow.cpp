@@ -455,6 +455,73 @@ private slots:
         }
     }
 
+    // A write command in hex form reaches the unit as typed, followed by the bytes of
+    // its placeholder, and the check value the wizard showed is the check of exactly
+    // those bytes. A command of 41 bytes is refused and the row stays as it was.
+    void hexWriteCommandsReachTheUnitAsTyped() {
+        Flow f;
+        QVERIFY(f.start());
+        MsgRecorder boxes;
+        GridModel &g = f.grid();
+        struct Case {
+            const char *format;
+            const char *bytes;
+            QByteArray placeholder;
+        };
+        const QList<Case> cases{{"10进制(BCD码)", "2", QByteArray::fromHex("0000")},
+                                {"16进制(ASCII码)", "3", "000"},
+                                {"10进制(ASCII码)", "5", "0.000"}};
+        QStringList shown;
+        for (const Case &c : cases) {
+            QTest::mouseClick(f.page().cmdXinJian(), Qt::LeftButton);
+            QTest::qWait(kUserSettleMs);
+            QVERIFY(choose(f.combo(W::ComboDevType), "开出"));
+            QVERIFY(choose(f.combo(W::ComboDataRW), "下置（写）"));
+            f.wizard()->nameBox()->lineEdit()->clear();
+            QVERIFY(choose(f.combo(W::ComboDataFormat), c.format));
+            typeInto(f.field(W::TextValBytes), c.bytes);
+            typeInto(f.field(W::TextValPoint), "2");
+            QVERIFY(choose(f.combo(W::ComboCheck), "16位CRC HEX"));
+            QVERIFY(choose(f.combo(W::ComboCheckBytes), "2 字节"));
+            typeInto(f.field(W::TextCmdStr), "01 06 00 01 ");
+            QVERIFY(f.field(W::TextCRC)->isVisible());
+            shown << f.field(W::TextCRC)->text();
+            f.finish();
+            QTRY_VERIFY(!f.wizard());
+        }
+
+        // 41 bytes: refused at Finish, the wizard stays open and the new row unchanged.
+        QTest::mouseClick(f.page().cmdXinJian(), Qt::LeftButton);
+        QTest::qWait(kUserSettleMs);
+        const QStringList newRow = rowCells(g, 4);
+        typeInto(f.field(W::TextCmdStr), QString("01 ").repeated(41));
+        f.finish();
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.shown[0].text, QString("报文内容超过40个字节！"));
+        QVERIFY(f.wizard());
+        QCOMPARE(rowCells(g, 4), newRow);
+        QTest::mouseClick(f.wizard()->cmdQuXiao(), Qt::LeftButton);
+        QTRY_VERIFY(!f.wizard());
+        QCOMPARE(g.rows(), 4);
+
+        f.unit.clearReceived();
+        QTest::mouseClick(f.page().cmdGengXin(), Qt::LeftButton);
+        QVERIFY(f.unit.waitFor([&] { return !f.list().writeRunning(); }, kWaitMs));
+        const QList<QByteArray> writes = f.requestsWith(0x8B, kSubExDev);
+        QCOMPARE(writes.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray rec = recordOfWrite(writes[i], i);
+            const QByteArray sent = QByteArray::fromHex("01060001") + cases[i].placeholder;
+            QCOMPARE(int(rec[60]), int(sent.size()));
+            QCOMPARE(rec.mid(64, 40), sent + QByteArray(40 - sent.size(), '\0'));
+            const quint16 crc = SimUnit::crc16(sent);
+            QCOMPARE(shown[i], QString("%1 %2")
+                                   .arg(crc & 0xFF, 2, 16, QChar('0'))
+                                   .arg(crc >> 8, 2, 16, QChar('0'))
+                                   .toUpper());
+        }
+    }
+
     // While the wizard is open the row operations and the grid stay locked, also after
     // a transfer ends; Finish and Cancel reach only the wizard's own row.
     void wizardHoldsItsRowWhileTheListRuns() {

@@ -234,9 +234,20 @@ private slots:
         QCOMPARE(f.model->left(W::TextDataVal), W::kCmdStrLeftTwips + 11 * 106 + 30);
         QCOMPARE(f.model->width(W::TextDataVal), 6 * 106 + 60);
 
+        // In hex form the placeholder stands as the bytes it is sent as: BCD two digits
+        // a byte, the ASCII formats one code a character. In character form it is text.
+        f.model->select(W::ComboDataFormat, 2); // "10进制(BCD码)"
+        f.model->setText(W::TextCmdStr, "01 06 00 02");
+        QCOMPARE(f.model->text(W::TextDataVal), QString("00 00 "));
+        f.model->select(W::ComboDataFormat, 1); // "16进制(ASCII码)"
+        f.model->setText(W::TextCmdStr, "01 06 00 03");
+        QCOMPARE(f.model->text(W::TextDataVal), QString("30 30 "));
         f.model->select(W::ComboDataFormat, 3); // "10进制(ASCII码)"
         f.model->setText(W::TextValBytes, "5");
         f.model->setText(W::TextValPoint, "2");
+        f.model->setText(W::TextCmdStr, "01 06 00 04");
+        QCOMPARE(f.model->text(W::TextDataVal), QString("30 2E 30 30 30 "));
+        f.model->setToggle(10, W::kAsc);
         f.model->setText(W::TextCmdStr, "#01");
         QCOMPARE(f.model->text(W::TextDataVal), QString("0.000"));
 
@@ -601,6 +612,113 @@ private slots:
         QCOMPARE(f.grid.text(1, ColTailData), QString());
         QCOMPARE(f.grid.text(1, ColXieYi), QString("DCON"));
         QCOMPARE(f.grid.text(1, ColChChar), QString("0,0,0,0,0,0,0,0,A"));
+    }
+
+    // Finish writes a command only when it can send it: hex pieces of one or two digits,
+    // at most 40 bytes with the placeholder. Otherwise a message, the row unchanged and
+    // the wizard still open.
+    void finishChecksTheCommand_data() {
+        QTest::addColumn<bool>("hex");
+        QTest::addColumn<bool>("write");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("valBytes");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("message"); // empty: accepted
+        QTest::addColumn<QString>("cmdData");
+        QTest::addColumn<QString>("cmdLen");
+        const QString tooLong = "报文内容超过40个字节！";
+        const QString unreadable = "报文内容不能转换为16进制字节！";
+        const QString p = "01 ";
+        QTest::newRow("40 hex bytes")
+            << true << false << 0 << "2" << p.repeated(40) << "" << p.repeated(40) << "40";
+        QTest::newRow("41 hex bytes")
+            << true << false << 0 << "2" << p.repeated(41) << tooLong << ""
+            << "";
+        QTest::newRow("300 hex bytes")
+            << true << false << 0 << "2" << p.repeated(300) << tooLong << ""
+            << "";
+        QTest::newRow("38 and placeholder")
+            << true << true << 0 << "2" << p.repeated(38) << "" << p.repeated(38) + "00 00 "
+            << "40";
+        QTest::newRow("39 and placeholder")
+            << true << true << 0 << "2" << p.repeated(39) << tooLong << ""
+            << "";
+        QTest::newRow("40 characters")
+            << false << false << 0 << "2" << QString(40, 'A') << "" << QString(40, 'A') + ",A"
+            << "40";
+        QTest::newRow("41 characters")
+            << false << false << 0 << "2" << QString(41, 'A') << tooLong << ""
+            << "";
+        QTest::newRow("unreadable piece") << true << false << 0 << "2"
+                                          << "01 0G" << unreadable << ""
+                                          << "";
+        QTest::newRow("piece of three") << true << false << 0 << "2"
+                                        << "010 3" << unreadable << ""
+                                        << "";
+        QTest::newRow("one-digit pieces count") << true << false << 0 << "2"
+                                                << "1 2 3"
+                                                << ""
+                                                << "1 2 3"
+                                                << "3";
+        QTest::newRow("bcd write") << true << true << 2 << "2"
+                                   << "01 06 00 01"
+                                   << ""
+                                   << "01 06 00 01 00 00 "
+                                   << "6";
+        QTest::newRow("hex ascii write") << true << true << 1 << "2"
+                                         << "01 06 00 01"
+                                         << ""
+                                         << "01 06 00 01 30 30 "
+                                         << "6";
+        QTest::newRow("dec ascii write") << true << true << 3 << "5"
+                                         << "01 06 00 01"
+                                         << ""
+                                         << "01 06 00 01 30 2E 30 30 30 "
+                                         << "9";
+        QTest::newRow("chars bcd write") << false << true << 2 << "2"
+                                         << "#01"
+                                         << ""
+                                         << "#010000,A"
+                                         << "7";
+    }
+    void finishChecksTheCommand() {
+        QFETCH(bool, hex);
+        QFETCH(bool, write);
+        QFETCH(int, format);
+        QFETCH(QString, valBytes);
+        QFETCH(QString, command);
+        QFETCH(QString, message);
+        QFETCH(QString, cmdData);
+        QFETCH(QString, cmdLen);
+        WizardFixture f;
+        for (int c = 1; c < kDeviceCols; ++c)
+            f.grid.setText(1, c, QString("old %1").arg(c));
+        QStringList before;
+        for (int c = 0; c < kDeviceCols; ++c)
+            before << f.grid.text(1, c);
+        f.loadEdit();
+        f.model->select(W::ComboDataRW, write ? 1 : 0);
+        f.model->select(W::ComboDataFormat, format);
+        f.model->setText(W::TextValBytes, valBytes);
+        f.model->setText(W::TextValPoint, "2");
+        f.model->setToggle(10, hex ? W::kHex : W::kAsc);
+        f.model->setText(W::TextCmdStr, command);
+        MsgRecorder boxes;
+        finish(*f.model);
+        if (message.isEmpty()) {
+            QVERIFY(boxes.shown.isEmpty());
+            QVERIFY(!f.model->loaded());
+            QCOMPARE(f.grid.text(1, ColCmdData), cmdData);
+            QCOMPARE(f.grid.text(1, ColCmdLen), cmdLen);
+            QCOMPARE(int(Grid2xToBytes(f.grid, 1, {})[DevRecord::cmdLen]), cmdLen.toInt());
+        } else {
+            QCOMPARE(boxes.shown.size(), 1);
+            QCOMPARE(boxes.shown[0].text, message);
+            QCOMPARE(boxes.shown[0].title, QString("提示"));
+            QVERIFY(f.model->loaded());
+            for (int c = 0; c < kDeviceCols; ++c)
+                QCOMPARE(f.grid.text(1, c), before[c]);
+        }
     }
 
     void editLoadCells() {
