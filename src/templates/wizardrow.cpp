@@ -14,6 +14,9 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <array>
+
 using namespace WizardFields;
 using namespace DeviceTable;
 using R = DevRecord;
@@ -185,12 +188,26 @@ void WizardModel::deferredLoad() {
     putRec(R::cmdCheck, mainIndex(ComboCheck));
 
     devNameChange();
+    // The selections above may have loaded the model's templates into the fields: what
+    // the row holds wins.
+    setText(TextChNum, wholeNumberText(cell(ColDevChNum)));
+    selectText(ComboCheck, cell(ColCheck));
+    selectText(ComboCheckBytes, cell(ColCheckBytes));
+    setText(TextCheckLen, numberText(cell(ColCrcLen)));
     setText(TextCheckStart, checkStart);
 
+    // Each toggle follows the form of the cell it loads, whatever a model's template
+    // left it on: ",A" is character form, any other non-empty cell hex form. It is set
+    // before the text, so that the field's limits see the text in its own form.
+    auto follow = [&](int toggle, const QString &c) {
+        if (split(c).size() >= 2)
+            setToggle(toggle, kAsc);
+        else if (!c.isEmpty())
+            setToggle(toggle, kHex);
+    };
     auto byteCell = [&](int col, int toggle, Text t) {
         const QStringList p = split(cell(col));
-        if (p.size() >= 2)
-            setToggle(toggle, kAsc);
+        follow(toggle, cell(col));
         setText(t, p[0]);
     };
     byteCell(ColPSflg, 1, TextPsflg);
@@ -203,8 +220,14 @@ void WizardModel::deferredLoad() {
     selectText(ComboDataFormat, cell(ColValFormat));
     selectText(ComboByteSort, cell(ColByteSort));
 
-    if (split(cell(ColValHbit)).size() >= 2)
+    // One toggle serves the four match bytes: character form when any cell is.
+    const std::array<int, 4> matchCols{ColValHbit, ColValHbit1, ColValLbit, ColValLbit1};
+    if (std::any_of(matchCols.begin(), matchCols.end(),
+                    [&](int c) { return split(cell(c)).size() >= 2; }))
         setToggle(2, kAsc);
+    else if (std::any_of(matchCols.begin(), matchCols.end(),
+                         [&](int c) { return !cell(c).isEmpty(); }))
+        setToggle(2, kHex);
     setText(TextDIValON, split(cell(ColValHbit))[0]);
     setText(TextDIValON1, split(cell(ColValHbit1))[0]);
     setText(TextDIValOff, split(cell(ColValLbit))[0]);
@@ -215,18 +238,16 @@ void WizardModel::deferredLoad() {
     setText(TextChBytes, numberText(cell(ColChBytes)));
     const QStringList chars = split(cell(ColChChar));
     if (chars.size() > 3) {
+        setToggle(6, chars.size() > 8 && chars[8] == QLatin1String("A") ? kAsc : kHex);
         for (int k = 0; k < 8 && k < chars.size(); ++k)
             setText(Text(TextChChar_0 + k), chars[k]);
-        if (chars.size() > 8 && chars[8] == QLatin1String("A"))
-            setToggle(6, kAsc);
     }
 
     // A reply, error reply or tail: bytes, toggle and (for the replies) the position.
     auto run = [&](int dataCol, int toggle, Text data, std::optional<Text> pos) {
         const QString c = cell(dataCol);
         const QStringList p = split(c);
-        if (p.size() >= 2)
-            setToggle(toggle, kAsc);
+        follow(toggle, c);
         if (p[0].isEmpty()) {
             if (pos)
                 setText(*pos, QStringLiteral("0"));
@@ -247,8 +268,8 @@ void WizardModel::deferredLoad() {
     const QStringList p = split(cmd);
     QString data;
     QString stored = cmd;
+    follow(10, cmd);
     if (p.size() >= 2) {
-        setToggle(10, kAsc);
         data = QStringLiteral("A");
         stored = p[0];
     }

@@ -95,9 +95,9 @@ struct Flow {
     std::unique_ptr<Tool> tool;
     SimUnit unit;
 
-    bool start() {
-        // A template file with one model, so the model list is not empty.
-        if (!makeTemplateFile(dir.filePath("src/src.mdb"), {modelRow(1, "QZ9241")}))
+    // A template file with one model at least, so the model list is not empty.
+    bool start(const QList<Statement> &rows = {modelRow(1, "QZ9241")}) {
+        if (!makeTemplateFile(dir.filePath("src/src.mdb"), rows))
             return false;
         tool = std::make_unique<Tool>(dir.path());
         tool->start();
@@ -180,6 +180,34 @@ QByteArray unitDevice(int channels) {
     r[64] = 0x01;
     r[65] = 0x03;
     return r;
+}
+
+// A device record: the given bytes, a command and the runs with their counts.
+struct Rec {
+    QList<QPair<int, int>> bytes;
+    QByteArray cmd, back, tail;
+    QByteArray make() const {
+        QByteArray r(104, '\0');
+        for (const auto &b : bytes)
+            r[b.first] = char(b.second);
+        r.replace(DevRecord::cmdData, cmd.size(), cmd);
+        r[DevRecord::cmdLen] = char(cmd.size());
+        r.replace(DevRecord::backData, back.size(), back);
+        r[DevRecord::backLen] = char(back.size());
+        r.replace(DevRecord::tailData, tail.size(), tail);
+        r[DevRecord::tailLen] = char(tail.size());
+        return r;
+    }
+};
+
+// A devTab row holding a record, as the store writes it.
+Statement templateOf(const QString &name, const QByteArray &record) {
+    QStringList marks(37, "?");
+    QVariantList values{name};
+    values << TemplateDb::devTabRowValues(record);
+    return {QString("insert into devTab (devName, %1) values (%2)")
+                .arg(TemplateDb::devTabFieldColumns().join(','), marks.join(',')),
+            values};
 }
 
 QList<QStringList> allRows(const GridModel &g) {
@@ -520,6 +548,143 @@ private slots:
                                    .arg(crc >> 8, 2, 16, QChar('0'))
                                    .toUpper());
         }
+    }
+
+    // Opening a row in edit mode and pressing Finish without an edit changes none of its
+    // cells and none of its record bytes: rows of every kind the picker offers, read from
+    // the unit and made in the wizard. The unit's rows carry channel counts that differ
+    // from their model's templates.
+    void unchangedRowsKeepEveryByte() {
+        using R = DevRecord;
+        // Modbus model: read and write templates, and a DCON one whose command is all
+        // characters; DCON model: a read in a character format, a write in hex.
+        const Rec mbRead{{{R::devType, 1},
+                          {R::cmdCheck, 3},
+                          {R::cmdCrcbytes, 2},
+                          {R::valStart, 4},
+                          {R::valBytes, 2},
+                          {R::devChNum, 2},
+                          {R::backPos, 1},
+                          {R::tailPos, 1},
+                          {R::devSn, 1}},
+                         QByteArray::fromHex("010300000002"),
+                         QByteArray::fromHex("0103"),
+                         QByteArray::fromHex("0D0A")};
+        const Rec mbWrite{{{R::devType, 3},
+                           {R::cmdType, 1},
+                           {R::cmdCheck, 3},
+                           {R::cmdCrcbytes, 2},
+                           {R::valBytes, 2},
+                           {R::devChNum, 1},
+                           {R::devSn, 1}},
+                          QByteArray::fromHex("010600010000"),
+                          {},
+                          {}};
+        const Rec mbDcon{{{R::cmdXieyi, 1},
+                          {R::devType, 0},
+                          {R::valFormat, 3},
+                          {R::pSflg, '+'},
+                          {R::nSflg, '-'},
+                          {R::devSn, 1}},
+                         "#01",
+                         ">",
+                         {}};
+        const Rec dcRead{{{R::cmdXieyi, 1},
+                          {R::devType, 1},
+                          {R::valFormat, 3},
+                          {R::pSflg, '+'},
+                          {R::nSflg, '-'},
+                          {R::valStart, 2},
+                          {R::valBytes, 7},
+                          {R::devChNum, 8},
+                          {R::backPos, 1},
+                          {R::tailPos, 1},
+                          {R::devSn, 2}},
+                         "#01",
+                         ">",
+                         QByteArray::fromHex("0D")};
+        const Rec dcWrite{{{R::cmdXieyi, 1},
+                           {R::devType, 3},
+                           {R::cmdType, 1},
+                           {R::valFormat, 2},
+                           {R::pSflg, 0x2B},
+                           {R::nSflg, 0x2D},
+                           {R::valBytes, 2},
+                           {R::devChNum, 2},
+                           {R::devSn, 2}},
+                          QByteArray("#02") + QByteArray::fromHex("0000"),
+                          {},
+                          {}};
+        const Rec otherRead{{{R::cmdCheck, 3},
+                             {R::cmdCrcbytes, 2},
+                             {R::valStart, 4},
+                             {R::valBytes, 1},
+                             {R::devChNum, 8},
+                             {R::valHbit, 0x30},
+                             {R::valHbit1, 0x31},
+                             {R::chStart, 4},
+                             {R::chBytes, 1}},
+                            QByteArray::fromHex("010200000008"),
+                            {},
+                            {}};
+        const Rec otherWrite{{{R::devType, 2},
+                              {R::cmdType, 1},
+                              {R::valBytes, 2},
+                              {R::devChNum, 4},
+                              {R::cmdXieyi, 2 + 3},
+                              {R::cmdCheck, 1},
+                              {R::cmdCrcbytes, 1}},
+                             QByteArray::fromHex("010500FF00"),
+                             {},
+                             {}};
+        Flow f;
+        QVERIFY(
+            f.start({modelRow(1, "MB100"), modelRow(2, "DC200"), templateOf("MB100", mbRead.make()),
+                     templateOf("MB100", mbWrite.make()), templateOf("MB100", mbDcon.make()),
+                     templateOf("DC200", dcRead.make()), templateOf("DC200", dcWrite.make())}));
+        MsgRecorder boxes;
+        GridModel &g = f.grid();
+
+        QList<QByteArray> records;
+        for (const Rec &r : {mbRead, mbWrite, dcRead, dcWrite, otherRead, otherWrite}) {
+            QByteArray rec = r.make();
+            rec[R::devChNum] = char(rec[R::devChNum] + 3); // the user's own count
+            records << rec;
+        }
+        QVERIFY(f.readDevices(records));
+
+        // Rows made in the wizard from each model template: pick the model, its type
+        // and direction, Finish.
+        const QList<QStringList> picks{{"MB100", "模拟入", "采集（读）"},
+                                       {"MB100", "模拟出", "下置（写）"},
+                                       {"DC200", "模拟入", "采集（读）"},
+                                       {"DC200", "模拟出", "下置（写）"}};
+        for (const QStringList &p : picks) {
+            QTest::mouseClick(f.page().cmdXinJian(), Qt::LeftButton);
+            QTest::qWait(kUserSettleMs);
+            QVERIFY(choose(f.combo(W::ComboDevName), p[0]));
+            QVERIFY(choose(f.combo(W::ComboDevType), p[1]));
+            QVERIFY(choose(f.combo(W::ComboDataRW), p[2]));
+            f.finish();
+            QTRY_VERIFY(!f.wizard());
+        }
+        QCOMPARE(g.rows(), 11);
+
+        const QStringList &names = f.tool->templates().ComboDevName;
+        for (int row = 1; row < g.rows(); ++row) {
+            const QStringList cells = rowCells(g, row);
+            const QByteArray record = Grid2xToBytes(g, row, names);
+            if (row <= records.size())
+                QCOMPARE(record.toHex(' '), records[row - 1].toHex(' '));
+            f.doubleClickRow(row);
+            QVERIFY(f.wizard());
+            QTest::qWait(kUserSettleMs);
+            f.finish();
+            QTRY_VERIFY(!f.wizard());
+            QCOMPARE(rowCells(g, row), cells);
+            QCOMPARE(Grid2xToBytes(g, row, names).toHex(' '), record.toHex(' '));
+        }
+        QVERIFY(boxes.shown.isEmpty());
     }
 
     // While the wizard is open the row operations and the grid stay locked, also after

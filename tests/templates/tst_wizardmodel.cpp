@@ -1,3 +1,4 @@
+#include "common/codelists.h"
 #include "msgrecorder.h"
 #include "protocol/devrecord.h"
 #include "wizardfixture.h"
@@ -766,6 +767,73 @@ private slots:
         f.model->setText(W::TextCmdStr, "Z");
         f.model->deferredLoad();
         QCOMPARE(f.model->text(W::TextCmdStr), QString("Z"));
+    }
+
+    // A model's template may leave toggles on "Asc" (a DCON template with printable
+    // runs); the edit-mode load sets each one by the form of the cell it loads, so a row
+    // of hex cells comes back unchanged.
+    void editLoadTogglesFollowTheCells() {
+        WizardFixture f;
+        QVERIFY(f.open({modelRow(1, "M1"), templateRow({{"devSn", 1},
+                                                        {"cmdXieyi", 1},
+                                                        {"pSflg", 0x2B},
+                                                        {"nSflg", 0x2D},
+                                                        {"backLen", 1},
+                                                        {"backData", "3E"},
+                                                        {"backErrLen", 1},
+                                                        {"backErrData", "3F"},
+                                                        {"tailLen", 1},
+                                                        {"tailData", "41"},
+                                                        {"cmdLen", 3},
+                                                        {"cmdData", "23 30 31"}})}));
+        const QStringList cells{"",
+                                "DEV0",
+                                "M1",
+                                "开入,采集（读）",
+                                "2",
+                                "2B",
+                                "2D",
+                                "0",
+                                "整数",
+                                "1",
+                                "2",
+                                "16进制",
+                                "1-2-3-4",
+                                "30",
+                                "31",
+                                "30",
+                                "30",
+                                "DCON",
+                                "无",
+                                "无",
+                                "0",
+                                CodeLists::chFormat().at(0),
+                                "0",
+                                "0",
+                                "01,02,03,04,05,06,07,08",
+                                "1",
+                                "2",
+                                "1",
+                                "1",
+                                "2",
+                                "报文最后（数据和校验后面）",
+                                "21 3F ",
+                                "01 ",
+                                "0D 0A ",
+                                "6",
+                                "01 03 00 00 00 02 ",
+                                "0"};
+        for (int c = 0; c < kDeviceCols; ++c)
+            f.grid.setText(1, c, cells[c]);
+        f.loadEdit();
+        f.model->deferredLoad();
+        for (int i : W::kToggles)
+            QCOMPARE(f.model->toggle(i), W::kHex);
+        QCOMPARE(f.model->text(W::TextPsflg), QString("2B"));
+        QCOMPARE(f.model->text(W::TextCmdStr), QString("01 03 00 00 00 02 "));
+        finish(*f.model);
+        for (int c = 0; c < kDeviceCols; ++c)
+            QCOMPARE(f.grid.text(1, c), cells[c]);
     }
 
     void editLoadSplitsHexWriteCommand() {
