@@ -11,8 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -32,21 +30,17 @@ private:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    // Answers the save dialog with path and Qt's own replace question with Yes, for as
-    // long as the returned timer lives.
+    // Answers every save dialog with path, for as long as the returned timer lives;
+    // a tick that finds the dialog not ready yet leaves it to the next one. Qt's own
+    // replace question is left out: the tool's answer is under test.
     static std::unique_ptr<QTimer> answerSaveDialog(const QString &path) {
         auto t = std::make_unique<QTimer>();
         t->setInterval(20);
         QObject::connect(t.get(), &QTimer::timeout, [path] {
-            QWidget *m = QApplication::activeModalWidget();
-            if (auto *fd = qobject_cast<QFileDialog *>(m)) {
+            if (auto *fd = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                fd->setOption(QFileDialog::DontConfirmOverwrite);
                 fd->selectFile(path);
-                // Accepted from the event loop: its replace question then finds this
-                // timer free to answer it.
-                QTimer::singleShot(0, fd, [fd] { static_cast<QDialog *>(fd)->accept(); });
-            } else if (auto *mb = qobject_cast<QMessageBox *>(m)) {
-                if (QAbstractButton *yes = mb->button(QMessageBox::Yes))
-                    yes->click();
+                static_cast<QDialog *>(fd)->accept(); // the dialog's own accept
             }
         });
         t->start();
