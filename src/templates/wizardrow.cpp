@@ -281,7 +281,13 @@ void WizardModel::deferredLoad() {
     const int rw = std::uint8_t(record0()[R::cmdType]);
     const QString command = Cmd_DataPro(data, rw, stored, roundedNumber(m_texts[TextValBytes]));
     setText(TextCmdStr, command);
+    // When the model's template already showed this command its Change handler did not
+    // run: the placeholder is written, placed and checked here all the same.
+    DataValString(m_index[ComboDataFormat], roundedNumber(m_texts[TextValBytes]),
+                  roundedNumber(m_texts[TextValPoint]));
     setText(TextDataVal, data);
+    if (m_index[ComboCheck] > 0)
+        refreshCheck();
 }
 
 std::optional<QVariantList> WizardModel::getAddNewStr(QByteArray &ab) {

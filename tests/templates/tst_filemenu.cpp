@@ -1,4 +1,3 @@
-#include "mainwin/mainwindow.h"
 #include "mainwin/tool.h"
 #include "msgrecorder.h"
 #include "protocol/devrecord.h"
@@ -6,14 +5,10 @@
 #include "templates/filemenu.h"
 #include "templates/templatedb.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <unistd.h>
 
@@ -28,23 +23,6 @@ private:
     static QByteArray readFile(const QString &path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    // Answers every save dialog with path, for as long as the returned timer lives;
-    // a tick that finds the dialog not ready yet leaves it to the next one. Qt's own
-    // replace question is left out: the tool's answer is under test.
-    static std::unique_ptr<QTimer> answerSaveDialog(const QString &path) {
-        auto t = std::make_unique<QTimer>();
-        t->setInterval(20);
-        QObject::connect(t.get(), &QTimer::timeout, [path] {
-            if (auto *fd = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-                fd->setOption(QFileDialog::DontConfirmOverwrite);
-                fd->selectFile(path);
-                static_cast<QDialog *>(fd)->accept(); // the dialog's own accept
-            }
-        });
-        t->start();
-        return t;
     }
 
 private slots:
@@ -65,11 +43,16 @@ private slots:
                             QFile::encodeName(dir.filePath("hard.mdb")).constData()),
                      0);
             const QByteArray before = readFile(main);
-            for (const QString &target : {main, dir.filePath("data/../data/main.mdb"),
-                                          dir.filePath("link.mdb"), dir.filePath("hard.mdb")}) {
+            // The File menu of the running tool, its file dialog answered with target.
+            QString target;
+            FileMenu menu(dir.path(), [&](bool save, auto &, auto &, auto &) {
+                return save ? target : QString();
+            });
+            for (const QString &t : {main, dir.filePath("data/../data/main.mdb"),
+                                     dir.filePath("link.mdb"), dir.filePath("hard.mdb")}) {
                 MsgRecorder boxes;
-                const auto answer = answerSaveDialog(target);
-                tool.window().menus().mnuSave->trigger();
+                target = t;
+                QVERIFY(!menu.save());
                 QCOMPARE(boxes.shown.size(), 1);
                 QCOMPARE(boxes.shown[0].text, QString("文件保存失败！"));
                 QCOMPARE(readFile(main), before);
@@ -78,8 +61,8 @@ private slots:
             QVERIFY(tool.templates().insertTemplate("later", rec));
             // Any other name is saved as before.
             MsgRecorder boxes;
-            const auto answer = answerSaveDialog(dir.filePath("data/copy.mdb"));
-            tool.window().menus().mnuSave->trigger();
+            target = dir.filePath("data/copy.mdb");
+            QVERIFY(menu.save());
             QCOMPARE(boxes.shown.size(), 1);
             QCOMPARE(boxes.shown[0].text, QString("文件保存成功！"));
             QCOMPARE(readFile(dir.filePath("data/copy.mdb")),

@@ -836,6 +836,35 @@ private slots:
             QCOMPARE(f.grid.text(1, c), cells[c]);
     }
 
+    // The stored data part shows behind the command, with its check value, also when
+    // the model's template showed the same command before.
+    void editLoadShowsTheStoredPlaceholder() {
+        WizardFixture f;
+        QVERIFY(f.open({modelRow(1, "M1"), templateRow({{"devSn", 1},
+                                                        {"devType", 3},
+                                                        {"cmdType", 1},
+                                                        {"cmdLen", 4},
+                                                        {"cmdData", "01 06 00 01 "}})}));
+        const QMap<int, QString> cells{{ColDevName, "M1"},
+                                       {ColAttr, "模拟出,下置（写）"},
+                                       {ColXieYi, "Modbus RTU"},
+                                       {ColCheck, "累加和 HEX"},
+                                       {ColCheckBytes, "1 字节"},
+                                       {ColValBytes, "2"},
+                                       {ColValFormat, "16进制"},
+                                       {ColCmdLen, "6"},
+                                       {ColCmdData, "01 06 00 01 00 64 "}};
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            f.grid.setText(1, it.key(), it.value());
+        f.loadEdit();
+        f.model->deferredLoad();
+        QCOMPARE(f.model->text(W::TextCmdStr), QString("01 06 00 01 "));
+        QCOMPARE(f.model->text(W::TextDataVal), QString("00 64 "));
+        QVERIFY(f.model->inSight(W::TextDataVal));
+        QCOMPARE(f.model->text(W::TextCRC), QString("6C"));
+        QVERIFY(f.model->inSight(W::TextCRC));
+    }
+
     void editLoadSplitsHexWriteCommand() {
         for (const char *attr : {"开出,下置（写）", "开出,采集（读）"}) {
             WizardFixture f;
