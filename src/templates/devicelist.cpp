@@ -27,11 +27,6 @@ QString DeviceList::writeCaption() const {
     return m_writeRunning ? kStop : QStringLiteral("更新设置");
 }
 
-void DeviceList::setGridEnabled(bool on) {
-    m_gridEnabled = on;
-    emit stateChanged();
-}
-
 void DeviceList::releaseWizardRow() {
     m_wizardRow = 0;
     emit stateChanged();

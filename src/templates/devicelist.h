@@ -32,7 +32,6 @@ public:
     bool gridEnabled() const { return m_gridEnabled && !wizardHoldsRow(); }
     QString readCaption() const;
     QString writeCaption() const;
-    void setGridEnabled(bool on);
 
     // The wizard works on the row it was opened for. From its opening until it closes
     // the grid and the row operations ("读取设置", "更新设置", "新建设备", "删除设备",

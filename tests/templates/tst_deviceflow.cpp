@@ -742,6 +742,27 @@ private slots:
         QCOMPARE(allRows(g), before);
         QVERIFY(f.rowOpsFree());
 
+        // A read running when the wizard opens on its first row: the read's end leaves
+        // everything locked, and Finish writes that row although the read moved the
+        // current row on.
+        f.unit.removeRecord(kSubExDev, 2); // the cancelled row the write sent
+        QTest::mouseClick(f.page().cmdReadDev(), Qt::LeftButton);
+        QVERIFY(f.unit.waitFor([&] { return g.rows() >= 2; }, kWaitMs));
+        f.doubleClickRow(1);
+        QVERIFY(f.wizard());
+        QCOMPARE(f.wizard()->model().row(), 1);
+        QVERIFY(f.unit.waitFor([&] { return !f.list().readRunning(); }, kWaitMs));
+        QVERIFY(f.rowOpsLocked());
+        QCOMPARE(g.row(), 2);
+        QTest::qWait(kUserSettleMs);
+        typeInto(f.field(W::TextChNum), "9");
+        f.finish();
+        QTRY_VERIFY(!f.wizard());
+        QList<QStringList> edited = before;
+        edited[1][ColDevChNum] = "9";
+        QCOMPARE(allRows(g), edited);
+        QVERIFY(f.rowOpsFree());
+
         // A read-all refills the rows under an open wizard: when it changes the
         // wizard's own row, the wizard closes as cancelled and leaves the unit's device
         // there (a new row loses its "*"). The unit now holds other devices.
