@@ -61,8 +61,13 @@ void DevicePage::bind(DeviceList *list) {
 }
 
 void DevicePage::showState() {
+    // While the wizard holds a row only a running read can be stopped.
+    const bool rowOps = !m_list->wizardHoldsRow();
     m_cmdReadDev->setText(m_list->readCaption());
+    m_cmdReadDev->setEnabled(rowOps || m_list->readRunning());
     m_cmdGengXin->setText(m_list->writeCaption());
-    m_cmdGengXin->setEnabled(m_list->writeEnabled());
+    m_cmdGengXin->setEnabled(m_list->writeEnabled() && rowOps);
+    m_cmdXinJian->setEnabled(rowOps);
+    m_cmdShanChu->setEnabled(rowOps);
     m_grid->setEnabled(m_list->gridEnabled());
 }

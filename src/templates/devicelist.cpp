@@ -27,8 +27,8 @@ QString DeviceList::writeCaption() const {
     return m_writeRunning ? kStop : QStringLiteral("更新设置");
 }
 
-void DeviceList::setGridEnabled(bool on) {
-    m_gridEnabled = on;
+void DeviceList::releaseWizardRow() {
+    m_wizardRow = 0;
     emit stateChanged();
 }
 
@@ -46,6 +46,8 @@ void DeviceList::readDevClick() {
         stopRead();
         return;
     }
+    if (wizardHoldsRow())
+        return;
     if (!m_requests || !m_requests->transport().requireOpen())
         return;
     m_grid->setRows(1);
@@ -78,6 +80,8 @@ void DeviceList::gengXinClick() {
         stopWrite(); // the button is disabled while it runs; kept for a press in code
         return;
     }
+    if (wizardHoldsRow())
+        return;
     if (!m_requests || !m_requests->transport().requireOpen())
         return;
     m_gridEnabled = false;
@@ -103,11 +107,14 @@ void DeviceList::stopWrite() {
 void DeviceList::openWizardOn(int row, bool newDevice) {
     if (!openWizard)
         return;
-    setGridEnabled(false);
+    m_wizardRow = row;
+    emit stateChanged();
     openWizard(row, newDevice);
 }
 
 void DeviceList::xinJianClick() {
+    if (wizardHoldsRow())
+        return;
     if (m_grid->rows() >= kMaxDeviceRows) {
         showMessage(QStringLiteral("扩展设备数，限制为最多8个！"), kTitle, MsgButtons::Ok,
                     MsgIcon::Information);
@@ -130,9 +137,13 @@ void DeviceList::xinJianClick() {
 }
 
 void DeviceList::shanChuClick() {
+    if (!wizardHoldsRow())
+        removeDeviceRow(m_grid->row());
+}
+
+void DeviceList::removeDeviceRow(int cur) {
     const int rows = m_grid->rows();
-    const int cur = m_grid->row();
-    if (rows <= 1 || cur < 1)
+    if (cur < 1 || cur >= rows)
         return;
     for (int r = cur; r < rows - 1; ++r) {
         for (int c = kFirstMovedCol; c < m_grid->cols(); ++c)
@@ -144,7 +155,7 @@ void DeviceList::shanChuClick() {
 
 void DeviceList::gridDoubleClick() {
     const int row = m_grid->row();
-    if (m_grid->rows() <= 1 || row < 1)
+    if (wizardHoldsRow() || m_grid->rows() <= 1 || row < 1)
         return;
     openWizardOn(row, false);
 }

@@ -28,11 +28,22 @@ public:
     bool readRunning() const { return m_readRunning; }   // CmdReadDev reads "停止"
     bool writeRunning() const { return m_writeRunning; } // CmdGengXin reads "停止"
     bool writeEnabled() const { return m_writeEnabled; } // CmdGengXin enabled
-    bool gridEnabled() const { return m_gridEnabled; }   // MSGrid2 enabled
+    // MSGrid2 enabled: never while the wizard holds a row, whatever ended meanwhile.
+    bool gridEnabled() const { return m_gridEnabled && !wizardHoldsRow(); }
     QString readCaption() const;
     QString writeCaption() const;
-    // The wizard enables the grid again when it closes.
-    void setGridEnabled(bool on);
+
+    // The wizard works on the row it was opened for. From its opening until it closes
+    // the grid and the row operations ("读取设置", "更新设置", "新建设备", "删除设备",
+    // the double click) are locked; a running read can still be stopped.
+    bool wizardHoldsRow() const { return m_wizardRow > 0; }
+    int wizardRow() const { return m_wizardRow; }
+    void releaseWizardRow(); // the wizard has closed
+
+    // Removes one device row: the rows below move up and are relabelled. Nothing for
+    // the header row or a row outside the grid. "删除设备" removes the current row;
+    // the wizard's Cancel in new mode removes its own row.
+    void removeDeviceRow(int row);
 
     // Click of CmdReadDev, CmdGengXin, CmdXinJian, CmdShanChu, CmdClearAll; double
     // click on MSGrid2.
@@ -64,4 +75,5 @@ private:
     bool m_writeRunning = false;
     bool m_writeEnabled = true;
     bool m_gridEnabled = true;
+    int m_wizardRow = 0;
 };

@@ -9,15 +9,39 @@
 
 #include <utility>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 const QString kFilter = QStringLiteral("*.mdb");
+
+// Whether two names lead to the same existing file, whatever path, symbolic or hard
+// link names it.
+bool sameFile(const QString &a, const QString &b) {
+#ifdef Q_OS_UNIX
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
+        ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+#else
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca.compare(QFileInfo(b).canonicalFilePath(), Qt::CaseInsensitive) == 0;
+#endif
 }
+} // namespace
 
 FileMenu::FileMenu(QString programDir, ChooseFile chooseFile)
     : m_programDir(std::move(programDir)), m_chooseFile(std::move(chooseFile)) {}
 
 QString FileMenu::templatePath() const {
     return QDir(m_programDir).filePath(QStringLiteral("src/src.mdb"));
+}
+
+QString FileMenu::workingCopyPath() const {
+    return QDir(m_programDir).filePath(QStringLiteral("data/main.mdb"));
 }
 
 QString FileMenu::startDir() const {
@@ -42,7 +66,11 @@ bool FileMenu::save() {
     QFile source(templatePath());
     const QFileInfo targetInfo(target);
     const bool targetWritable = !targetInfo.exists() || targetInfo.isWritable();
-    if (targetWritable && QFileInfo(source).isFile() && source.open(QIODevice::ReadOnly)) {
+    // The working copy is open for the whole run: replacing it would lose every stored
+    // template and break every later store.
+    const bool workingCopy = sameFile(target, workingCopyPath());
+    if (targetWritable && !workingCopy && QFileInfo(source).isFile() &&
+        source.open(QIODevice::ReadOnly)) {
         QSaveFile out(target);
         if (out.open(QIODevice::WriteOnly)) {
             const QByteArray bytes = source.readAll();

@@ -19,6 +19,7 @@ public:
     bool save();
 
     QString templatePath() const;
+    QString workingCopyPath() const; // data/main.mdb, never a save target
     QString startDir() const;
 
 private:

@@ -69,6 +69,42 @@ QString dataValPlaceholder(int flg, int n, int point) {
     }
 }
 
+QString placeholderPieces(int flg, const QString &text) {
+    QString out;
+    switch (flg) {
+    case 0:
+        return text;
+    case 2: // two digits a byte
+        for (qsizetype i = 0; i < text.size(); i += 2)
+            out += text.mid(i, 2) + QLatin1Char(' ');
+        return out;
+    case 1:
+    case 3: {
+        QByteArray codes(int(text.size()), '\0');
+        const int n = StrToAnsiBytes(text, codes);
+        return BytesToHexStr(codes, n);
+    }
+    default:
+        return text;
+    }
+}
+
+std::optional<int> hexPieceCount(const QString &text) {
+    int count = 0;
+    for (const QString &piece : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (piece.size() > 2)
+            return std::nullopt;
+        for (QChar c : piece) {
+            const char16_t u = c.unicode();
+            const char16_t l = u | 0x20; // a-f and A-F alike
+            if (!((u >= '0' && u <= '9') || (l >= 'a' && l <= 'f')))
+                return std::nullopt;
+        }
+        ++count;
+    }
+    return count;
+}
+
 QString trimBlanks(const QString &text) {
     qsizetype b = 0;
     qsizetype e = text.size();
@@ -102,16 +138,17 @@ CheckPreview checkPreview(const CheckInput &in) {
         return out;
     const int start = RoundToLong(startNumber - 1).value_or(0);
     const double lenNumber = LeadingNumber(in.checkLen);
-    const int length = lenNumber != 0 ? RoundToLong(lenNumber).value_or(0) : m;
+    int length = lenNumber != 0 ? RoundToLong(lenNumber).value_or(0) : m;
     // The start is compared with the length itself, not with the end of the range.
     if (start >= length)
         return out;
 
-    // The range may reach past the buffer: those positions hold 0 like every position
-    // past the command, and nothing is read outside the bytes held here.
-    QByteArray range(length, '\0');
-    for (int i = 0; i < length && start + i < kPreviewBufBytes; ++i)
-        range[i] = buf[start + i];
+    // The range ends at the buffer's end, whatever length was typed: no typed number
+    // sizes an allocation or a loop. Positions past the command hold 0.
+    const int avail = start < kPreviewBufBytes ? kPreviewBufBytes - start : 0;
+    const int used = std::min(length, avail);
+    const QByteArray range = buf.mid(start, used);
+    length = used;
     switch (in.checkType) {
     case kCheckSum:
     case kCheckXorAscii: {

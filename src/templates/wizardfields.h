@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 // Widget-free rules of the protocol-template wizard: the command preview, the split of a
 // stored command and the counts the row exchange writes. Each is a pure function.
@@ -30,6 +31,16 @@ int hexTextByteCount(const QString &text);
 // Text of the data-value placeholder for data format flg (0..3), n value bytes and the
 // decimal point at position point (1-based; none for 0 or above n).
 QString dataValPlaceholder(int flg, int n, int point);
+
+// The placeholder as the command carries it in hex form: two-digit pieces, each
+// followed by a blank. "16进制" is already so; a BCD text gives one piece for each two
+// digits ("0000" is 00 00); the ASCII formats one piece for each character, its code
+// ("0.0" is 30 2E 30).
+QString placeholderPieces(int flg, const QString &text);
+
+// Bytes of a command text in hex form: its blank-separated pieces, each one or two
+// hexadecimal digits; nullopt when a piece is anything else.
+std::optional<int> hexPieceCount(const QString &text);
 
 // Inputs of the check display.
 struct CheckInput {

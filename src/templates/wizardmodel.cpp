@@ -9,6 +9,8 @@
 #include "templates/templatedb.h"
 #include "templates/wizardfields.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 
 using namespace WizardFields;
@@ -50,6 +52,16 @@ QString cutTo(const QString &text, bool hexForm, int hexMax, int charMax) {
 WizardModel::WizardModel(TemplateDb &db, GridModel &deviceTable, QObject *parent)
     : QObject(parent), m_db(db), m_grid(deviceTable) {
     resetDesign();
+    // The grid is locked while the wizard is open, but a read-all (or a device read
+    // that was running when it opened) may still rewrite the rows under it.
+    connect(&m_grid, &GridModel::cellChanged, this, [this](int row, int) {
+        if (row == m_row)
+            rowReplaced();
+    });
+    connect(&m_grid, &GridModel::rowsChanged, this, [this](int rows) {
+        if (m_row >= rows)
+            rowReplaced();
+    });
 }
 
 QString WizardModel::nextText() {
@@ -392,7 +404,10 @@ void WizardModel::DataValString(int flg, int /*num*/, int point) {
     putOutOfSight(TextDataVal);
     if (!writeDirection())
         return; // a read command keeps its placeholder text out of sight
-    const QString s = dataValPlaceholder(flg, roundedNumber(m_texts[TextValBytes]), point);
+    QString s = dataValPlaceholder(flg, roundedNumber(m_texts[TextValBytes]), point);
+    // In hex form the command carries the placeholder as the bytes it stands for.
+    if (hexForm(10))
+        s = placeholderPieces(flg, s);
     setText(TextDataVal, s);
     m_left[TextDataVal] =
         kCmdStrLeftTwips + kCharTwips * int(m_texts[TextCmdStr].size()) + kDataValGapTwips;
@@ -466,6 +481,7 @@ bool WizardModel::newMode() const {
 
 void WizardModel::load() {
     resetDesign();
+    m_row = m_grid.row();
     m_loaded = true;
     m_deferredPending = true;
     emit nameItemsChanged();
@@ -507,9 +523,23 @@ void WizardModel::timer2Tick() {
 }
 
 void WizardModel::cancel() {
-    if (newMode() && hooks.pressShanChu)
-        hooks.pressShanChu();
+    if (m_loaded && newMode() && hooks.removeRow) {
+        QScopedValueRollback<bool> own(m_writingRow, true);
+        hooks.removeRow(m_row);
+    }
     unload();
+}
+
+// The row the wizard was opened for now holds something else (a device read from the
+// unit) or is gone: the wizard closes as cancelled without touching any row, so Finish
+// and Cancel can never reach another one. A new row that now holds a device read from
+// the unit loses its "*" mark.
+void WizardModel::rowReplaced() {
+    if (!m_loaded || m_writingRow)
+        return;
+    unload();
+    if (m_row < m_grid.rows() && m_grid.text(m_row, DeviceTable::ColMark) == QLatin1String("*"))
+        m_grid.setText(m_row, DeviceTable::ColMark, QString());
 }
 
 void WizardModel::unload() {
@@ -523,7 +553,8 @@ void WizardModel::unload() {
 }
 
 void WizardModel::finish() {
-    FormToGrid2x();
+    if (!FormToGrid2x())
+        return; // refused: the wizard stays open and the row as it was
     const QString name = m_texts[TextDevName];
     if (m_index[ComboDevName] == 0 && !name.isEmpty())
         storeUserTemplate(name);

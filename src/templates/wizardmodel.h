@@ -83,8 +83,8 @@ public:
 
     // What the wizard needs from the rest of the tool.
     struct Hooks {
-        std::function<void()> pressShanChu; // "删除设备" of the main window
-        std::function<void()> unloaded;     // after the form unloads
+        std::function<void(int row)> removeRow; // "删除设备" on that row
+        std::function<void()> unloaded;         // after the form unloads
     };
 
     WizardModel(TemplateDb &db, GridModel &deviceTable, QObject *parent = nullptr);
@@ -127,6 +127,9 @@ public:
     void setCaption(const QString &caption);
     bool newMode() const;
     bool loaded() const { return m_loaded; }
+    // The DeviceTable row the wizard was opened for: the grid's current row at its
+    // load. Finish writes it, Cancel in new mode removes it, the edit-mode load reads it.
+    int row() const { return m_row; }
     Hooks hooks;
 
     // Load of the form; the dialog starts the 200 ms deferred load afterwards.
@@ -153,7 +156,10 @@ public:
     void refreshCheck();
 
     // --- Row exchange and store ---------------------------------------------------------
-    void FormToGrid2x();
+    // Writes the fields into the wizard's row. A command that cannot be converted to
+    // bytes, or is longer than the record's 40 command bytes (placeholder included), is
+    // refused with a message and nothing is written: false.
+    bool FormToGrid2x();
     // Gives ab a new devCode and returns the 36 field values of its devTab row; nullopt
     // when the database gives no code (not open, or every code 1..255 taken).
     std::optional<QVariantList> getAddNewStr(QByteArray &ab);
@@ -184,6 +190,7 @@ private:
     void finish();
     void storeUserTemplate(const QString &name);
     void unload();
+    void rowReplaced(); // someone else rewrote or removed the wizard's row
 
     int modelNumber() const;
     int mainIndex(List l) const; // the number of the list's text in the main window's list
@@ -211,4 +218,6 @@ private:
     QString m_caption;
     bool m_loaded = false;
     bool m_deferredPending = false;
+    int m_row = 0;
+    bool m_writingRow = false; // the wizard itself changes its row
 };

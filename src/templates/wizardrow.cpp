@@ -10,8 +10,12 @@
 #include "templates/templatedb.h"
 #include "templates/wizardfields.h"
 
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <array>
 
 using namespace WizardFields;
 using namespace DeviceTable;
@@ -25,14 +29,40 @@ constexpr int kMaxDevCode = 255; // devCode is one record byte; 0 means none
 const QString kByNameQuery =
     QStringLiteral("select * from devTab where devName = ? order by rowid");
 
+void refuseCommand(const QString &text) {
+    showMessage(text, QStringLiteral("提示"), MsgButtons::Ok, MsgIcon::Information);
+}
+
 QStringList split(const QString &cell) {
     return cell.split(QLatin1Char(','));
 }
 
 } // namespace
 
-void WizardModel::FormToGrid2x() {
-    const int r = m_grid.row();
+bool WizardModel::FormToGrid2x() {
+    const int r = m_row;
+    if (r < 1 || r >= m_grid.rows())
+        return false; // never the header row
+
+    // The command carries its placeholder for a write. It is checked before any cell
+    // is written, so that a refused command leaves the row as it was.
+    const QString s =
+        commandWithData(m_texts[TextCmdStr], m_texts[TextDataVal], hexForm(10), writeDirection());
+    int cmdLen = int(s.size());
+    if (hexForm(10)) {
+        const std::optional<int> pieces = hexPieceCount(s);
+        if (!pieces) {
+            refuseCommand(QStringLiteral("报文内容不能转换为16进制字节！"));
+            return false;
+        }
+        cmdLen = *pieces;
+    }
+    if (cmdLen > R::kCmdDataLen) {
+        refuseCommand(QStringLiteral("报文内容超过40个字节！"));
+        return false;
+    }
+
+    QScopedValueRollback<bool> own(m_writingRow, true);
     auto set = [&](int col, const QString &text) { m_grid.setText(r, col, text); };
     auto text = [&](Text t) { return m_texts[t]; };
 
@@ -96,23 +126,17 @@ void WizardModel::FormToGrid2x() {
     set(ColTailLen, QString::number(tailLen));
     set(ColTailPos, listText(ComboTailPos));
 
-    // The command carries its placeholder for a write.
-    const QString s =
-        commandWithData(text(TextCmdStr), text(TextDataVal), hexForm(10), writeDirection());
-    int cmdLen = 0;
-    if (m_toggle[10] != kHex) {
-        cmdLen = int(s.size());
-        set(ColCmdData, cmdLen > 0 ? s + kCharMark : QString());
-    } else {
-        cmdLen = hexTextByteCount(s);
+    if (hexForm(10))
         set(ColCmdData, cmdLen >= 1 ? s : QString());
-    }
+    else
+        set(ColCmdData, cmdLen > 0 ? s + kCharMark : QString());
     set(ColCmdLen, QString::number(cmdLen));
 
     // Column 36 names the template of the row's name, when there is one.
     if (m_db.GmRefresh(kByNameQuery, {m_grid.text(r, ColDevName)}) >= 1)
         set(ColDevCode, QString::number(std::uint8_t(record0()[R::devCode])));
     set(ColMark, QString());
+    return true;
 }
 
 void WizardModel::deferredLoad() {
@@ -121,7 +145,7 @@ void WizardModel::deferredLoad() {
     m_deferredPending = false;
     if (newMode())
         return;
-    const int r = m_grid.row();
+    const int r = m_row;
     auto cell = [&](int col) { return m_grid.text(r, col); };
     auto putRec = [&](int offset, int value) { record0()[offset] = char(std::uint8_t(value)); };
 
@@ -164,12 +188,26 @@ void WizardModel::deferredLoad() {
     putRec(R::cmdCheck, mainIndex(ComboCheck));
 
     devNameChange();
+    // The selections above may have loaded the model's templates into the fields: what
+    // the row holds wins.
+    setText(TextChNum, wholeNumberText(cell(ColDevChNum)));
+    selectText(ComboCheck, cell(ColCheck));
+    selectText(ComboCheckBytes, cell(ColCheckBytes));
+    setText(TextCheckLen, numberText(cell(ColCrcLen)));
     setText(TextCheckStart, checkStart);
 
+    // Each toggle follows the form of the cell it loads, whatever a model's template
+    // left it on: ",A" is character form, any other non-empty cell hex form. It is set
+    // before the text, so that the field's limits see the text in its own form.
+    auto follow = [&](int toggle, const QString &c) {
+        if (split(c).size() >= 2)
+            setToggle(toggle, kAsc);
+        else if (!c.isEmpty())
+            setToggle(toggle, kHex);
+    };
     auto byteCell = [&](int col, int toggle, Text t) {
         const QStringList p = split(cell(col));
-        if (p.size() >= 2)
-            setToggle(toggle, kAsc);
+        follow(toggle, cell(col));
         setText(t, p[0]);
     };
     byteCell(ColPSflg, 1, TextPsflg);
@@ -182,8 +220,14 @@ void WizardModel::deferredLoad() {
     selectText(ComboDataFormat, cell(ColValFormat));
     selectText(ComboByteSort, cell(ColByteSort));
 
-    if (split(cell(ColValHbit)).size() >= 2)
+    // One toggle serves the four match bytes: character form when any cell is.
+    const std::array<int, 4> matchCols{ColValHbit, ColValHbit1, ColValLbit, ColValLbit1};
+    if (std::any_of(matchCols.begin(), matchCols.end(),
+                    [&](int c) { return split(cell(c)).size() >= 2; }))
         setToggle(2, kAsc);
+    else if (std::any_of(matchCols.begin(), matchCols.end(),
+                         [&](int c) { return !cell(c).isEmpty(); }))
+        setToggle(2, kHex);
     setText(TextDIValON, split(cell(ColValHbit))[0]);
     setText(TextDIValON1, split(cell(ColValHbit1))[0]);
     setText(TextDIValOff, split(cell(ColValLbit))[0]);
@@ -194,18 +238,16 @@ void WizardModel::deferredLoad() {
     setText(TextChBytes, numberText(cell(ColChBytes)));
     const QStringList chars = split(cell(ColChChar));
     if (chars.size() > 3) {
+        setToggle(6, chars.size() > 8 && chars[8] == QLatin1String("A") ? kAsc : kHex);
         for (int k = 0; k < 8 && k < chars.size(); ++k)
             setText(Text(TextChChar_0 + k), chars[k]);
-        if (chars.size() > 8 && chars[8] == QLatin1String("A"))
-            setToggle(6, kAsc);
     }
 
     // A reply, error reply or tail: bytes, toggle and (for the replies) the position.
     auto run = [&](int dataCol, int toggle, Text data, std::optional<Text> pos) {
         const QString c = cell(dataCol);
         const QStringList p = split(c);
-        if (p.size() >= 2)
-            setToggle(toggle, kAsc);
+        follow(toggle, c);
         if (p[0].isEmpty()) {
             if (pos)
                 setText(*pos, QStringLiteral("0"));
@@ -226,8 +268,8 @@ void WizardModel::deferredLoad() {
     const QStringList p = split(cmd);
     QString data;
     QString stored = cmd;
+    follow(10, cmd);
     if (p.size() >= 2) {
-        setToggle(10, kAsc);
         data = QStringLiteral("A");
         stored = p[0];
     }
@@ -239,7 +281,13 @@ void WizardModel::deferredLoad() {
     const int rw = std::uint8_t(record0()[R::cmdType]);
     const QString command = Cmd_DataPro(data, rw, stored, roundedNumber(m_texts[TextValBytes]));
     setText(TextCmdStr, command);
+    // When the model's template already showed this command its Change handler did not
+    // run: the placeholder is written, placed and checked here all the same.
+    DataValString(m_index[ComboDataFormat], roundedNumber(m_texts[TextValBytes]),
+                  roundedNumber(m_texts[TextValPoint]));
     setText(TextDataVal, data);
+    if (m_index[ComboCheck] > 0)
+        refreshCheck();
 }
 
 std::optional<QVariantList> WizardModel::getAddNewStr(QByteArray &ab) {
@@ -268,7 +316,7 @@ std::optional<QVariantList> WizardModel::getAddNewStr(QByteArray &ab) {
 }
 
 void WizardModel::storeUserTemplate(const QString &name) {
-    const int r = m_grid.row();
+    const int r = m_row;
     QByteArray rec = Grid2xToBytes(m_grid, r, m_db.ComboDevName);
 
     QString stored = name;
@@ -300,5 +348,6 @@ void WizardModel::storeUserTemplate(const QString &name) {
                     QStringLiteral("提示"), MsgButtons::Ok, MsgIcon::Information);
         return;
     }
+    QScopedValueRollback<bool> own(m_writingRow, true);
     m_grid.setText(r, ColDevCode, QString::number(std::uint8_t(rec[R::devCode])));
 }

@@ -288,9 +288,10 @@ private slots:
         r.page.cmdXinJian()->click();
         QCOMPARE(r.grid.rows(), 2);
         QVERIFY(!r.page.grid()->isEnabled());
-        deviceListOf(r.tool)->setGridEnabled(true);
+        deviceListOf(r.tool)->releaseWizardRow();
         emit r.page.grid()->cellDoubleClicked(1, 3);
         QCOMPARE(wizards, (QList<QPair<int, bool>>{{1, true}, {1, false}}));
+        deviceListOf(r.tool)->releaseWizardRow();
         r.page.cmdShanChu()->click();
         QCOMPARE(r.grid.rows(), 1);
     }

@@ -12,6 +12,7 @@
 #include "mainwin/tool.h"
 #include "protocol/acqsettings.h"
 #include "protocol/devrecord.h"
+#include "protocol/requests.h"
 #include "templates/acqsettingsframe.h"
 #include "templates/devicelist.h"
 #include "templates/templatedb.h"
@@ -95,9 +96,9 @@ struct Flow {
     std::unique_ptr<Tool> tool;
     SimUnit unit;
 
-    bool start() {
-        // A template file with one model, so the model list is not empty.
-        if (!makeTemplateFile(dir.filePath("src/src.mdb"), {modelRow(1, "QZ9241")}))
+    // A template file with one model at least, so the model list is not empty.
+    bool start(const QList<Statement> &rows = {modelRow(1, "QZ9241")}) {
+        if (!makeTemplateFile(dir.filePath("src/src.mdb"), rows))
             return false;
         tool = std::make_unique<Tool>(dir.path());
         tool->start();
@@ -129,6 +130,38 @@ struct Flow {
         q.addBindValue(name);
         return q.exec() && q.next() ? q.value(0).toInt() : -1;
     }
+    // The unit holds these records in slots 0, 1, ...; "读取设置" shows them.
+    bool readDevices(const QList<QByteArray> &records) {
+        unit.setRecord(kSubAcq, 0, QByteArray(12, '\0'));
+        for (int i = 0; i < records.size(); ++i)
+            unit.setRecord(kSubExDev, std::uint8_t(i), records[i]);
+        QTest::mouseClick(page().cmdReadDev(), Qt::LeftButton);
+        return unit.waitFor([&] { return !list().readRunning(); }, kWaitMs) &&
+               grid().rows() == records.size() + 1;
+    }
+    QList<QPushButton *> rowButtons() {
+        return {page().cmdReadDev(), page().cmdGengXin(), page().cmdXinJian(), page().cmdShanChu()};
+    }
+    bool rowOpsLocked() {
+        for (QPushButton *b : rowButtons())
+            if (b->isEnabled())
+                return false;
+        return !page().grid()->isEnabled();
+    }
+    bool rowOpsFree() {
+        for (QPushButton *b : rowButtons())
+            if (!b->isEnabled())
+                return false;
+        return page().grid()->isEnabled();
+    }
+    // Every row operation pressed while the wizard is open, as a user would.
+    void pressEveryRowButton(int times) {
+        for (int k = 0; k < times; ++k) {
+            for (QPushButton *b : rowButtons())
+                QTest::mouseClick(b, Qt::LeftButton);
+            doubleClickRow(1);
+        }
+    }
     QList<QByteArray> requestsWith(int code, int sub) {
         QList<QByteArray> out;
         for (const QByteArray &r : unit.requests())
@@ -137,6 +170,51 @@ struct Flow {
         return out;
     }
 };
+
+QByteArray unitDevice(int channels) {
+    QByteArray r(104, '\0');
+    r[16] = char(channels); // devChNum
+    r[4] = 3;               // valStart
+    r[60] = 2;              // cmdLen
+    r[64] = 0x01;
+    r[65] = 0x03;
+    return r;
+}
+
+// A device record: the given bytes, a command and the runs with their counts.
+struct Rec {
+    QList<QPair<int, int>> bytes;
+    QByteArray cmd, back, tail;
+    QByteArray make() const {
+        QByteArray r(104, '\0');
+        for (const auto &b : bytes)
+            r[b.first] = char(b.second);
+        r.replace(DevRecord::cmdData, cmd.size(), cmd);
+        r[DevRecord::cmdLen] = char(cmd.size());
+        r.replace(DevRecord::backData, back.size(), back);
+        r[DevRecord::backLen] = char(back.size());
+        r.replace(DevRecord::tailData, tail.size(), tail);
+        r[DevRecord::tailLen] = char(tail.size());
+        return r;
+    }
+};
+
+// A devTab row holding a record, as the store writes it.
+Statement templateOf(const QString &name, const QByteArray &record) {
+    QStringList marks(37, "?");
+    QVariantList values{name};
+    values << TemplateDb::devTabRowValues(record);
+    return {QString("insert into devTab (devName, %1) values (%2)")
+                .arg(TemplateDb::devTabFieldColumns().join(','), marks.join(',')),
+            values};
+}
+
+QList<QStringList> allRows(const GridModel &g) {
+    QList<QStringList> out;
+    for (int r = 0; r < g.rows(); ++r)
+        out << rowCells(g, r);
+    return out;
+}
 
 } // namespace
 
@@ -402,6 +480,318 @@ private slots:
             QCOMPARE(Grid2xToBytes(g, r, f.tool->templates().ComboDevName),
                      recordOfWrite(devWrites[r - 1], r - 1));
         }
+    }
+
+    // A write command in hex form reaches the unit as typed, followed by the bytes of
+    // its placeholder, and the check value the wizard showed is the check of exactly
+    // those bytes. A command of 41 bytes is refused and the row stays as it was.
+    void hexWriteCommandsReachTheUnitAsTyped() {
+        Flow f;
+        QVERIFY(f.start());
+        MsgRecorder boxes;
+        GridModel &g = f.grid();
+        struct Case {
+            const char *format;
+            const char *bytes;
+            QByteArray placeholder;
+        };
+        const QList<Case> cases{{"10进制(BCD码)", "2", QByteArray::fromHex("0000")},
+                                {"16进制(ASCII码)", "3", "000"},
+                                {"10进制(ASCII码)", "5", "0.000"}};
+        QStringList shown;
+        for (const Case &c : cases) {
+            QTest::mouseClick(f.page().cmdXinJian(), Qt::LeftButton);
+            QTest::qWait(kUserSettleMs);
+            QVERIFY(choose(f.combo(W::ComboDevType), "开出"));
+            QVERIFY(choose(f.combo(W::ComboDataRW), "下置（写）"));
+            f.wizard()->nameBox()->lineEdit()->clear();
+            QVERIFY(choose(f.combo(W::ComboDataFormat), c.format));
+            typeInto(f.field(W::TextValBytes), c.bytes);
+            typeInto(f.field(W::TextValPoint), "2");
+            QVERIFY(choose(f.combo(W::ComboCheck), "16位CRC HEX"));
+            QVERIFY(choose(f.combo(W::ComboCheckBytes), "2 字节"));
+            typeInto(f.field(W::TextCmdStr), "01 06 00 01 ");
+            QVERIFY(f.field(W::TextCRC)->isVisible());
+            shown << f.field(W::TextCRC)->text();
+            f.finish();
+            QTRY_VERIFY(!f.wizard());
+        }
+
+        // 41 bytes: refused at Finish, the wizard stays open and the new row unchanged.
+        QTest::mouseClick(f.page().cmdXinJian(), Qt::LeftButton);
+        QTest::qWait(kUserSettleMs);
+        const QStringList newRow = rowCells(g, 4);
+        typeInto(f.field(W::TextCmdStr), QString("01 ").repeated(41));
+        f.finish();
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.shown[0].text, QString("报文内容超过40个字节！"));
+        QVERIFY(f.wizard());
+        QCOMPARE(rowCells(g, 4), newRow);
+        QTest::mouseClick(f.wizard()->cmdQuXiao(), Qt::LeftButton);
+        QTRY_VERIFY(!f.wizard());
+        QCOMPARE(g.rows(), 4);
+
+        f.unit.clearReceived();
+        QTest::mouseClick(f.page().cmdGengXin(), Qt::LeftButton);
+        QVERIFY(f.unit.waitFor([&] { return !f.list().writeRunning(); }, kWaitMs));
+        const QList<QByteArray> writes = f.requestsWith(0x8B, kSubExDev);
+        QCOMPARE(writes.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray rec = recordOfWrite(writes[i], i);
+            const QByteArray sent = QByteArray::fromHex("01060001") + cases[i].placeholder;
+            QCOMPARE(int(rec[60]), int(sent.size()));
+            QCOMPARE(rec.mid(64, 40), sent + QByteArray(40 - sent.size(), '\0'));
+            const quint16 crc = SimUnit::crc16(sent);
+            QCOMPARE(shown[i], QString("%1 %2")
+                                   .arg(crc & 0xFF, 2, 16, QChar('0'))
+                                   .arg(crc >> 8, 2, 16, QChar('0'))
+                                   .toUpper());
+        }
+    }
+
+    // Opening a row in edit mode and pressing Finish without an edit changes none of its
+    // cells and none of its record bytes: rows of every kind the picker offers, read from
+    // the unit and made in the wizard. The unit's rows carry channel counts that differ
+    // from their model's templates.
+    void unchangedRowsKeepEveryByte() {
+        using R = DevRecord;
+        // Modbus model: read and write templates, and a DCON one whose command is all
+        // characters; DCON model: a read in a character format, a write in hex.
+        const Rec mbRead{{{R::devType, 1},
+                          {R::cmdCheck, 3},
+                          {R::cmdCrcbytes, 2},
+                          {R::valStart, 4},
+                          {R::valBytes, 2},
+                          {R::devChNum, 2},
+                          {R::backPos, 1},
+                          {R::tailPos, 1},
+                          {R::devSn, 1}},
+                         QByteArray::fromHex("010300000002"),
+                         QByteArray::fromHex("0103"),
+                         QByteArray::fromHex("0D0A")};
+        const Rec mbWrite{{{R::devType, 3},
+                           {R::cmdType, 1},
+                           {R::cmdCheck, 3},
+                           {R::cmdCrcbytes, 2},
+                           {R::valBytes, 2},
+                           {R::devChNum, 1},
+                           {R::devSn, 1}},
+                          QByteArray::fromHex("010600010000"),
+                          {},
+                          {}};
+        const Rec mbDcon{{{R::cmdXieyi, 1},
+                          {R::devType, 0},
+                          {R::valFormat, 3},
+                          {R::pSflg, '+'},
+                          {R::nSflg, '-'},
+                          {R::devSn, 1}},
+                         "#01",
+                         ">",
+                         {}};
+        const Rec dcRead{{{R::cmdXieyi, 1},
+                          {R::devType, 1},
+                          {R::valFormat, 3},
+                          {R::pSflg, '+'},
+                          {R::nSflg, '-'},
+                          {R::valStart, 2},
+                          {R::valBytes, 7},
+                          {R::devChNum, 8},
+                          {R::backPos, 1},
+                          {R::tailPos, 1},
+                          {R::devSn, 2}},
+                         "#01",
+                         ">",
+                         QByteArray::fromHex("0D")};
+        const Rec dcWrite{{{R::cmdXieyi, 1},
+                           {R::devType, 3},
+                           {R::cmdType, 1},
+                           {R::valFormat, 2},
+                           {R::pSflg, 0x2B},
+                           {R::nSflg, 0x2D},
+                           {R::valBytes, 2},
+                           {R::devChNum, 2},
+                           {R::devSn, 2}},
+                          QByteArray("#02") + QByteArray::fromHex("0000"),
+                          {},
+                          {}};
+        const Rec otherRead{{{R::cmdCheck, 3},
+                             {R::cmdCrcbytes, 2},
+                             {R::valStart, 4},
+                             {R::valBytes, 1},
+                             {R::devChNum, 8},
+                             {R::valHbit, 0x30},
+                             {R::valHbit1, 0x31},
+                             {R::chStart, 4},
+                             {R::chBytes, 1}},
+                            QByteArray::fromHex("010200000008"),
+                            {},
+                            {}};
+        const Rec otherWrite{{{R::devType, 2},
+                              {R::cmdType, 1},
+                              {R::valBytes, 2},
+                              {R::devChNum, 4},
+                              {R::cmdXieyi, 2 + 3},
+                              {R::cmdCheck, 1},
+                              {R::cmdCrcbytes, 1}},
+                             QByteArray::fromHex("010500FF00"),
+                             {},
+                             {}};
+        Flow f;
+        QVERIFY(
+            f.start({modelRow(1, "MB100"), modelRow(2, "DC200"), templateOf("MB100", mbRead.make()),
+                     templateOf("MB100", mbWrite.make()), templateOf("MB100", mbDcon.make()),
+                     templateOf("DC200", dcRead.make()), templateOf("DC200", dcWrite.make())}));
+        MsgRecorder boxes;
+        GridModel &g = f.grid();
+
+        QList<QByteArray> records;
+        for (const Rec &r : {mbRead, mbWrite, dcRead, dcWrite, otherRead, otherWrite}) {
+            QByteArray rec = r.make();
+            rec[R::devChNum] = char(rec[R::devChNum] + 3); // the user's own count
+            records << rec;
+        }
+        QVERIFY(f.readDevices(records));
+
+        // Rows made in the wizard from each model template: pick the model, its type
+        // and direction, Finish.
+        const QList<QStringList> picks{{"MB100", "模拟入", "采集（读）"},
+                                       {"MB100", "模拟出", "下置（写）"},
+                                       {"DC200", "模拟入", "采集（读）"},
+                                       {"DC200", "模拟出", "下置（写）"}};
+        for (const QStringList &p : picks) {
+            QTest::mouseClick(f.page().cmdXinJian(), Qt::LeftButton);
+            QTest::qWait(kUserSettleMs);
+            QVERIFY(choose(f.combo(W::ComboDevName), p[0]));
+            QVERIFY(choose(f.combo(W::ComboDevType), p[1]));
+            QVERIFY(choose(f.combo(W::ComboDataRW), p[2]));
+            f.finish();
+            QTRY_VERIFY(!f.wizard());
+        }
+        QCOMPARE(g.rows(), 11);
+
+        const QStringList &names = f.tool->templates().ComboDevName;
+        for (int row = 1; row < g.rows(); ++row) {
+            const QStringList cells = rowCells(g, row);
+            const QByteArray record = Grid2xToBytes(g, row, names);
+            if (row <= records.size())
+                QCOMPARE(record.toHex(' '), records[row - 1].toHex(' '));
+            f.doubleClickRow(row);
+            QVERIFY(f.wizard());
+            QTest::qWait(kUserSettleMs);
+            f.finish();
+            QTRY_VERIFY(!f.wizard());
+            QCOMPARE(rowCells(g, row), cells);
+            QCOMPARE(Grid2xToBytes(g, row, names).toHex(' '), record.toHex(' '));
+        }
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
+    // While the wizard is open the row operations and the grid stay locked, also after
+    // a transfer ends; Finish and Cancel reach only the wizard's own row.
+    void wizardHoldsItsRowWhileTheListRuns() {
+        Flow f;
+        QVERIFY(f.start());
+        MsgRecorder boxes;
+        GridModel &g = f.grid();
+        QVERIFY(f.readDevices({unitDevice(1), unitDevice(2)}));
+        const QList<QStringList> before = allRows(g);
+
+        // Edit DEV0, then DEV1: every row button pressed twice changes and sends nothing;
+        // Finish rewrites the wizard's row even after the current row has moved.
+        for (int row : {1, 2}) {
+            f.doubleClickRow(row);
+            QVERIFY(f.wizard());
+            QTest::qWait(kUserSettleMs);
+            QVERIFY(f.rowOpsLocked());
+            f.unit.clearReceived();
+            f.pressEveryRowButton(2);
+            QVERIFY(!f.unit.waitForRequests(1, kUserSettleMs));
+            QCOMPARE(allRows(g), before);
+            g.setRow(3 - row); // as a device write moves the selection
+            typeInto(f.field(W::TextChNum), "7");
+            f.finish();
+            QTRY_VERIFY(!f.wizard());
+            QVERIFY(f.rowOpsFree());
+            QList<QStringList> edited = before;
+            edited[row][ColDevChNum] = "7";
+            QCOMPARE(allRows(g), edited);
+            g.setText(row, ColDevChNum, before[row][ColDevChNum]);
+        }
+
+        // A new row: repeated presses add no further rows; Cancel removes only it.
+        QTest::mouseClick(f.page().cmdXinJian(), Qt::LeftButton);
+        QVERIFY(f.wizard());
+        QCOMPARE(g.rows(), 4);
+        f.pressEveryRowButton(3);
+        QCOMPARE(g.rows(), 4);
+        g.setRow(1);
+        QTest::mouseClick(f.wizard()->cmdQuXiao(), Qt::LeftButton);
+        QTRY_VERIFY(!f.wizard());
+        QCOMPARE(allRows(g), before);
+
+        // A write running when the wizard opens: its end leaves everything locked.
+        QTest::mouseClick(f.page().cmdGengXin(), Qt::LeftButton);
+        QVERIFY(f.list().writeRunning());
+        QTest::mouseClick(f.page().cmdXinJian(), Qt::LeftButton);
+        QVERIFY(f.wizard());
+        QVERIFY(f.unit.waitFor([&] { return !f.list().writeRunning(); }, kWaitMs));
+        QVERIFY(f.rowOpsLocked());
+        QTest::mouseClick(f.wizard()->cmdQuXiao(), Qt::LeftButton);
+        QTRY_VERIFY(!f.wizard());
+        QCOMPARE(allRows(g), before);
+        QVERIFY(f.rowOpsFree());
+
+        // A read running when the wizard opens on its first row: the read's end leaves
+        // everything locked, and Finish writes that row although the read moved the
+        // current row on.
+        f.unit.removeRecord(kSubExDev, 2); // the cancelled row the write sent
+        QTest::mouseClick(f.page().cmdReadDev(), Qt::LeftButton);
+        QVERIFY(f.unit.waitFor([&] { return g.rows() >= 2; }, kWaitMs));
+        f.doubleClickRow(1);
+        QVERIFY(f.wizard());
+        QCOMPARE(f.wizard()->model().row(), 1);
+        QVERIFY(f.unit.waitFor([&] { return !f.list().readRunning(); }, kWaitMs));
+        QVERIFY(f.rowOpsLocked());
+        QCOMPARE(g.row(), 2);
+        QTest::qWait(kUserSettleMs);
+        typeInto(f.field(W::TextChNum), "9");
+        f.finish();
+        QTRY_VERIFY(!f.wizard());
+        QList<QStringList> edited = before;
+        edited[1][ColDevChNum] = "9";
+        QCOMPARE(allRows(g), edited);
+        QVERIFY(f.rowOpsFree());
+
+        // A read-all refills the rows under an open wizard: when it changes the
+        // wizard's own row, the wizard closes as cancelled and leaves the unit's device
+        // there (a new row loses its "*"). The unit now holds other devices.
+        for (bool newRow : {false, true}) {
+            const int stored = newRow ? 4 : 3;
+            for (int i = 0; i < stored; ++i)
+                f.unit.setRecord(kSubExDev, std::uint8_t(i), unitDevice(10 + i));
+            if (newRow)
+                QTest::mouseClick(f.page().cmdXinJian(), Qt::LeftButton);
+            else
+                f.doubleClickRow(2);
+            QVERIFY(f.wizard());
+            const int held = newRow ? 4 : 2;
+            QCOMPARE(f.wizard()->model().row(), held);
+            QTest::qWait(kUserSettleMs);
+            f.unit.clearReceived();
+            f.tool->requests().readAcqSet(); // the read-all's first step
+            QTRY_VERIFY_WITH_TIMEOUT(!f.wizard(), kWaitMs);
+            // Read up to the first empty slot.
+            QVERIFY(f.unit.waitFor(
+                [&] { return f.requestsWith(0x8A, kSubExDev).size() == stored + 1; }, kWaitMs));
+            QTest::qWait(kUserSettleMs);
+            QVERIFY(f.rowOpsFree());
+            QCOMPARE(g.rows(), stored + 1);
+            QCOMPARE(g.text(held, ColDevNo), QString("DEV%1").arg(held - 1));
+            QCOMPARE(g.text(held, ColDevChNum), QString::number(10 + held - 1));
+            QCOMPARE(g.text(held, ColMark), QString());
+            QCOMPARE(rowCells(g, 0), before[0]);
+        }
+        QVERIFY(boxes.shown.isEmpty());
     }
 };
 

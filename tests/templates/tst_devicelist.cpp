@@ -196,7 +196,7 @@ private slots:
         QCOMPARE(f.wizards, (QList<QPair<int, bool>>{{3, false}}));
         QVERIFY(!f.list.gridEnabled());
         QCOMPARE(f.grid.rows(), 4);
-        f.list.setGridEnabled(true); // the wizard closes
+        f.list.releaseWizardRow(); // the wizard closes
         QVERIFY(f.list.gridEnabled());
     }
 

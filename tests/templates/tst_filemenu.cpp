@@ -1,10 +1,16 @@
+#include "mainwin/tool.h"
 #include "msgrecorder.h"
+#include "protocol/devrecord.h"
+#include "templatefile.h"
 #include "templates/filemenu.h"
+#include "templates/templatedb.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 class TestFileMenu : public QObject {
     Q_OBJECT
@@ -20,6 +26,56 @@ private:
     }
 
 private slots:
+    // Saving onto the open working copy, by its own name, another path to it, a
+    // symbolic or a hard link, is refused: the working copy and its templates stay.
+    void saveOntoTheWorkingCopyIsRefused() {
+        QTemporaryDir dir;
+        QVERIFY(makeTemplateFile(dir.filePath("src/src.mdb")));
+        const QString main = dir.filePath("data/main.mdb");
+        QByteArray rec(DevRecord::kSize, '\0');
+        rec[DevRecord::devCode] = 7;
+        {
+            Tool tool(dir.path());
+            tool.start();
+            QVERIFY(tool.templates().insertTemplate("kept", rec));
+            QVERIFY(QFile::link(main, dir.filePath("link.mdb")));
+            QCOMPARE(::link(QFile::encodeName(main).constData(),
+                            QFile::encodeName(dir.filePath("hard.mdb")).constData()),
+                     0);
+            const QByteArray before = readFile(main);
+            // The File menu of the running tool, its file dialog answered with target.
+            QString target;
+            FileMenu menu(dir.path(), [&](bool save, auto &, auto &, auto &) {
+                return save ? target : QString();
+            });
+            for (const QString &t : {main, dir.filePath("data/../data/main.mdb"),
+                                     dir.filePath("link.mdb"), dir.filePath("hard.mdb")}) {
+                MsgRecorder boxes;
+                target = t;
+                QVERIFY(!menu.save());
+                QCOMPARE(boxes.shown.size(), 1);
+                QCOMPARE(boxes.shown[0].text, QString("文件保存失败！"));
+                QCOMPARE(readFile(main), before);
+            }
+            // Stores still work for the rest of the run.
+            QVERIFY(tool.templates().insertTemplate("later", rec));
+            // Any other name is saved as before.
+            MsgRecorder boxes;
+            target = dir.filePath("data/copy.mdb");
+            QVERIFY(menu.save());
+            QCOMPARE(boxes.shown.size(), 1);
+            QCOMPARE(boxes.shown[0].text, QString("文件保存成功！"));
+            QCOMPARE(readFile(dir.filePath("data/copy.mdb")),
+                     readFile(dir.filePath("src/src.mdb")));
+        }
+        // After a restart the stored templates are there.
+        Tool again(dir.path());
+        again.start();
+        QCOMPARE(again.templates().GetUserDevName(7), QString("kept"));
+        QCOMPARE(again.templates().GmRefresh("select * from devTab where devName = ?", {"later"}),
+                 1);
+    }
+
     void saveCopiesTheTemplateAndReplacesAnExistingFile() {
         QTemporaryDir dir;
         QDir(dir.path()).mkpath("src");
@@ -82,5 +138,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFileMenu)
+QTEST_MAIN(TestFileMenu)
 #include "tst_filemenu.moc"

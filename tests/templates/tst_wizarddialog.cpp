@@ -59,7 +59,6 @@ private slots:
         Started s;
         QVERIFY(s.start());
         DevicePage *page = s.tool->window().devicePage();
-        QSignalSpy deleted(page->cmdShanChu(), &QPushButton::clicked);
         page->setEnabled(true);
         QTest::mouseClick(page->cmdXinJian(), Qt::LeftButton);
         QCOMPARE(s.grid().rows(), 2);
@@ -84,7 +83,6 @@ private slots:
         openWizard(*s.tool, 1, true);
 
         QTest::mouseClick(dlg->cmdQuXiao(), Qt::LeftButton);
-        QCOMPARE(deleted.count(), 1);
         QCOMPARE(s.grid().rows(), 1); // the appended row is gone
         QTRY_VERIFY(!openedWizard(*s.tool));
         QVERIFY(page->grid()->isEnabled());

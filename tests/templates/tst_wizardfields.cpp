@@ -71,6 +71,13 @@ private slots:
         QTest::newRow("range past buffer") << "01 02"
                                            << "" << true << false << "1"
                                            << "200" << 1 << 1 << "03" << 5;
+        // A typed length never reaches past the 51-byte buffer.
+        QTest::newRow("huge length ends at buffer") << "01 02"
+                                                    << "" << true << false << "1"
+                                                    << "2000000000" << 3 << 2 << "56 96" << 5;
+        QTest::newRow("start past buffer") << "01 02"
+                                           << "" << true << false << "60"
+                                           << "2000000000" << 1 << 1 << "00" << 5;
         // A write checks the command and its placeholder; a blank is put between.
         QTest::newRow("write adds placeholder") << "01 06 00 01"
                                                 << "00 64 " << true << true << "1"

@@ -1,7 +1,9 @@
+#include "common/codelists.h"
 #include "msgrecorder.h"
 #include "protocol/devrecord.h"
 #include "wizardfixture.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 using W = WizardModel;
@@ -233,9 +235,20 @@ private slots:
         QCOMPARE(f.model->left(W::TextDataVal), W::kCmdStrLeftTwips + 11 * 106 + 30);
         QCOMPARE(f.model->width(W::TextDataVal), 6 * 106 + 60);
 
+        // In hex form the placeholder stands as the bytes it is sent as: BCD two digits
+        // a byte, the ASCII formats one code a character. In character form it is text.
+        f.model->select(W::ComboDataFormat, 2); // "10进制(BCD码)"
+        f.model->setText(W::TextCmdStr, "01 06 00 02");
+        QCOMPARE(f.model->text(W::TextDataVal), QString("00 00 "));
+        f.model->select(W::ComboDataFormat, 1); // "16进制(ASCII码)"
+        f.model->setText(W::TextCmdStr, "01 06 00 03");
+        QCOMPARE(f.model->text(W::TextDataVal), QString("30 30 "));
         f.model->select(W::ComboDataFormat, 3); // "10进制(ASCII码)"
         f.model->setText(W::TextValBytes, "5");
         f.model->setText(W::TextValPoint, "2");
+        f.model->setText(W::TextCmdStr, "01 06 00 04");
+        QCOMPARE(f.model->text(W::TextDataVal), QString("30 2E 30 30 30 "));
+        f.model->setToggle(10, W::kAsc);
         f.model->setText(W::TextCmdStr, "#01");
         QCOMPARE(f.model->text(W::TextDataVal), QString("0.000"));
 
@@ -274,6 +287,26 @@ private slots:
         QCOMPARE(f.model->text(W::TextCRC), QString("05"));
         f.model->select(W::ComboCheck, 2); // "异或和 HEX": no value
         QVERIFY(!f.model->inSight(W::TextCRC));
+    }
+
+    // A typed check length is bounded by the preview buffer: the display answers at once,
+    // on the length's own focus loss and on every later keystroke in the command.
+    void hugeCheckLengthIsAnsweredAtOnce() {
+        WizardFixture f;
+        f.model->load();
+        f.model->select(W::ComboCheckBytes, 2);
+        f.model->select(W::ComboCheck, 1); // "累加和 HEX"
+        QElapsedTimer clock;
+        clock.start();
+        f.model->setText(W::TextCheckLen, "2000000000");
+        f.model->lostFocus(W::TextCheckLen);
+        QString cmd = "01 03";
+        f.model->setText(W::TextCmdStr, cmd);
+        for (const char *key : {" ", "0", "5"})
+            f.model->setText(W::TextCmdStr, cmd += key);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(f.model->text(W::TextCRC), QString("00 09"));
+        QVERIFY(f.model->inSight(W::TextCRC));
     }
 
     // --- Steps ----------------------------------------------------------------------------
@@ -352,10 +385,14 @@ private slots:
             WizardFixture f;
             int pressed = 0;
             int unloaded = 0;
-            f.model->hooks.pressShanChu = [&] { ++pressed; };
+            f.model->hooks.removeRow = [&](int row) {
+                QCOMPARE(row, 1);
+                ++pressed;
+            };
             f.model->hooks.unloaded = [&] { ++unloaded; };
-            newMode ? f.loadNew() : f.loadEdit();
             f.grid.setText(1, ColMark, "*");
+            newMode ? f.loadNew() : f.loadEdit();
+            f.grid.setRow(0); // the current row moves: Cancel still names the wizard's row
             f.model->cancel();
             QCOMPARE(pressed, newMode ? 1 : 0);
             QCOMPARE(unloaded, 1);
@@ -578,6 +615,113 @@ private slots:
         QCOMPARE(f.grid.text(1, ColChChar), QString("0,0,0,0,0,0,0,0,A"));
     }
 
+    // Finish writes a command only when it can send it: hex pieces of one or two digits,
+    // at most 40 bytes with the placeholder. Otherwise a message, the row unchanged and
+    // the wizard still open.
+    void finishChecksTheCommand_data() {
+        QTest::addColumn<bool>("hex");
+        QTest::addColumn<bool>("write");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("valBytes");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("message"); // empty: accepted
+        QTest::addColumn<QString>("cmdData");
+        QTest::addColumn<QString>("cmdLen");
+        const QString tooLong = "报文内容超过40个字节！";
+        const QString unreadable = "报文内容不能转换为16进制字节！";
+        const QString p = "01 ";
+        QTest::newRow("40 hex bytes")
+            << true << false << 0 << "2" << p.repeated(40) << "" << p.repeated(40) << "40";
+        QTest::newRow("41 hex bytes")
+            << true << false << 0 << "2" << p.repeated(41) << tooLong << ""
+            << "";
+        QTest::newRow("300 hex bytes")
+            << true << false << 0 << "2" << p.repeated(300) << tooLong << ""
+            << "";
+        QTest::newRow("38 and placeholder")
+            << true << true << 0 << "2" << p.repeated(38) << "" << p.repeated(38) + "00 00 "
+            << "40";
+        QTest::newRow("39 and placeholder")
+            << true << true << 0 << "2" << p.repeated(39) << tooLong << ""
+            << "";
+        QTest::newRow("40 characters")
+            << false << false << 0 << "2" << QString(40, 'A') << "" << QString(40, 'A') + ",A"
+            << "40";
+        QTest::newRow("41 characters")
+            << false << false << 0 << "2" << QString(41, 'A') << tooLong << ""
+            << "";
+        QTest::newRow("unreadable piece") << true << false << 0 << "2"
+                                          << "01 0G" << unreadable << ""
+                                          << "";
+        QTest::newRow("piece of three") << true << false << 0 << "2"
+                                        << "010 3" << unreadable << ""
+                                        << "";
+        QTest::newRow("one-digit pieces count") << true << false << 0 << "2"
+                                                << "1 2 3"
+                                                << ""
+                                                << "1 2 3"
+                                                << "3";
+        QTest::newRow("bcd write") << true << true << 2 << "2"
+                                   << "01 06 00 01"
+                                   << ""
+                                   << "01 06 00 01 00 00 "
+                                   << "6";
+        QTest::newRow("hex ascii write") << true << true << 1 << "2"
+                                         << "01 06 00 01"
+                                         << ""
+                                         << "01 06 00 01 30 30 "
+                                         << "6";
+        QTest::newRow("dec ascii write") << true << true << 3 << "5"
+                                         << "01 06 00 01"
+                                         << ""
+                                         << "01 06 00 01 30 2E 30 30 30 "
+                                         << "9";
+        QTest::newRow("chars bcd write") << false << true << 2 << "2"
+                                         << "#01"
+                                         << ""
+                                         << "#010000,A"
+                                         << "7";
+    }
+    void finishChecksTheCommand() {
+        QFETCH(bool, hex);
+        QFETCH(bool, write);
+        QFETCH(int, format);
+        QFETCH(QString, valBytes);
+        QFETCH(QString, command);
+        QFETCH(QString, message);
+        QFETCH(QString, cmdData);
+        QFETCH(QString, cmdLen);
+        WizardFixture f;
+        for (int c = 1; c < kDeviceCols; ++c)
+            f.grid.setText(1, c, QString("old %1").arg(c));
+        QStringList before;
+        for (int c = 0; c < kDeviceCols; ++c)
+            before << f.grid.text(1, c);
+        f.loadEdit();
+        f.model->select(W::ComboDataRW, write ? 1 : 0);
+        f.model->select(W::ComboDataFormat, format);
+        f.model->setText(W::TextValBytes, valBytes);
+        f.model->setText(W::TextValPoint, "2");
+        f.model->setToggle(10, hex ? W::kHex : W::kAsc);
+        f.model->setText(W::TextCmdStr, command);
+        MsgRecorder boxes;
+        finish(*f.model);
+        if (message.isEmpty()) {
+            QVERIFY(boxes.shown.isEmpty());
+            QVERIFY(!f.model->loaded());
+            QCOMPARE(f.grid.text(1, ColCmdData), cmdData);
+            QCOMPARE(f.grid.text(1, ColCmdLen), cmdLen);
+            QCOMPARE(int(Grid2xToBytes(f.grid, 1, {})[DevRecord::cmdLen]), cmdLen.toInt());
+        } else {
+            QCOMPARE(boxes.shown.size(), 1);
+            QCOMPARE(boxes.shown[0].text, message);
+            QCOMPARE(boxes.shown[0].title, QString("提示"));
+            QVERIFY(f.model->loaded());
+            for (int c = 0; c < kDeviceCols; ++c)
+                QCOMPARE(f.grid.text(1, c), before[c]);
+        }
+    }
+
     void editLoadCells() {
         WizardFixture f;
         auto set = [&](int col, const QString &s) { f.grid.setText(1, col, s); };
@@ -623,6 +767,102 @@ private slots:
         f.model->setText(W::TextCmdStr, "Z");
         f.model->deferredLoad();
         QCOMPARE(f.model->text(W::TextCmdStr), QString("Z"));
+    }
+
+    // A model's template may leave toggles on "Asc" (a DCON template with printable
+    // runs); the edit-mode load sets each one by the form of the cell it loads, so a row
+    // of hex cells comes back unchanged.
+    void editLoadTogglesFollowTheCells() {
+        WizardFixture f;
+        QVERIFY(f.open({modelRow(1, "M1"), templateRow({{"devSn", 1},
+                                                        {"cmdXieyi", 1},
+                                                        {"pSflg", 0x2B},
+                                                        {"nSflg", 0x2D},
+                                                        {"backLen", 1},
+                                                        {"backData", "3E"},
+                                                        {"backErrLen", 1},
+                                                        {"backErrData", "3F"},
+                                                        {"tailLen", 1},
+                                                        {"tailData", "41"},
+                                                        {"cmdLen", 3},
+                                                        {"cmdData", "23 30 31"}})}));
+        const QStringList cells{"",
+                                "DEV0",
+                                "M1",
+                                "开入,采集（读）",
+                                "2",
+                                "2B",
+                                "2D",
+                                "0",
+                                "整数",
+                                "1",
+                                "2",
+                                "16进制",
+                                "1-2-3-4",
+                                "30",
+                                "31",
+                                "30",
+                                "30",
+                                "DCON",
+                                "无",
+                                "无",
+                                "0",
+                                CodeLists::chFormat().at(0),
+                                "0",
+                                "0",
+                                "01,02,03,04,05,06,07,08",
+                                "1",
+                                "2",
+                                "1",
+                                "1",
+                                "2",
+                                "报文最后（数据和校验后面）",
+                                "21 3F ",
+                                "01 ",
+                                "0D 0A ",
+                                "6",
+                                "01 03 00 00 00 02 ",
+                                "0"};
+        for (int c = 0; c < kDeviceCols; ++c)
+            f.grid.setText(1, c, cells[c]);
+        f.loadEdit();
+        f.model->deferredLoad();
+        for (int i : W::kToggles)
+            QCOMPARE(f.model->toggle(i), W::kHex);
+        QCOMPARE(f.model->text(W::TextPsflg), QString("2B"));
+        QCOMPARE(f.model->text(W::TextCmdStr), QString("01 03 00 00 00 02 "));
+        finish(*f.model);
+        for (int c = 0; c < kDeviceCols; ++c)
+            QCOMPARE(f.grid.text(1, c), cells[c]);
+    }
+
+    // The stored data part shows behind the command, with its check value, also when
+    // the model's template showed the same command before.
+    void editLoadShowsTheStoredPlaceholder() {
+        WizardFixture f;
+        QVERIFY(f.open({modelRow(1, "M1"), templateRow({{"devSn", 1},
+                                                        {"devType", 3},
+                                                        {"cmdType", 1},
+                                                        {"cmdLen", 4},
+                                                        {"cmdData", "01 06 00 01 "}})}));
+        const QMap<int, QString> cells{{ColDevName, "M1"},
+                                       {ColAttr, "模拟出,下置（写）"},
+                                       {ColXieYi, "Modbus RTU"},
+                                       {ColCheck, "累加和 HEX"},
+                                       {ColCheckBytes, "1 字节"},
+                                       {ColValBytes, "2"},
+                                       {ColValFormat, "16进制"},
+                                       {ColCmdLen, "6"},
+                                       {ColCmdData, "01 06 00 01 00 64 "}};
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            f.grid.setText(1, it.key(), it.value());
+        f.loadEdit();
+        f.model->deferredLoad();
+        QCOMPARE(f.model->text(W::TextCmdStr), QString("01 06 00 01 "));
+        QCOMPARE(f.model->text(W::TextDataVal), QString("00 64 "));
+        QVERIFY(f.model->inSight(W::TextDataVal));
+        QCOMPARE(f.model->text(W::TextCRC), QString("6C"));
+        QVERIFY(f.model->inSight(W::TextCRC));
     }
 
     void editLoadSplitsHexWriteCommand() {
