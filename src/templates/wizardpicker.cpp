@@ -7,6 +7,7 @@
 #include "common/codelists.h"
 #include "protocol/devrecord.h"
 #include "templates/templatedb.h"
+#include "templates/wizardfields.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -34,6 +35,22 @@ QStringList itemsOf(const QList<int> &values, const QStringList &mainItems, int 
         if (v >= minValue && v <= maxValue && v < mainItems.size())
             out << mainItems[v];
     return out;
+}
+
+// How many bytes at the end of a write template's command are the placeholder that the
+// wizard put there, in the form the command shows in: 0 when they are not.
+int storedPlaceholderBytes(const QByteArray &rec, const QByteArray &command, bool chars) {
+    if (byteAt(rec, R::cmdType) != 1)
+        return 0;
+    const int format = byteAt(rec, R::valFormat);
+    const QString text = WizardFields::dataValPlaceholder(format, byteAt(rec, R::valBytes),
+                                                          byteAt(rec, R::valPoint));
+    QByteArray bytes(R::kCmdDataLen, '\0');
+    const int n = chars ? StrToAnsiBytes(text, bytes)
+                        : HexStrToBytes(WizardFields::placeholderPieces(format, text), bytes);
+    if (n <= 0 || n >= command.size() || !command.endsWith(bytes.left(n)))
+        return 0;
+    return n;
 }
 
 } // namespace
@@ -315,7 +332,14 @@ void WizardModel::devNameRefresh() {
     }
     const int cmdLen = b(R::cmdLen);
     if (cmdLen >= 1 && cmdLen <= R::kCmdDataLen) {
-        charsOrHex(10, TextCmdStr, R::cmdData, cmdLen);
+        const QByteArray full = rec.mid(R::cmdData, cmdLen);
+        const bool chars = BytesToCharsOrHex(full, cmdLen).endsWith(QLatin1String(",A"));
+        // A stored write template holds its placeholder behind the command; the
+        // placeholder field shows it again, so the command shows without it, in the form
+        // of the whole stored command, and Finish stores the same bytes.
+        const int n = cmdLen - storedPlaceholderBytes(rec, full, chars);
+        setToggle(10, chars ? kAsc : kHex);
+        setText(TextCmdStr, chars ? BytesToAnsiStr(full, n) : BytesToHexStr(full, n));
     } else {
         setText(TextCmdStr, QString());
         m_index[ComboTailPos] = -1;

@@ -670,6 +670,16 @@ private slots:
         QCOMPARE(g.rows(), 11);
 
         const QStringList &names = f.tool->templates().ComboDevName;
+        // A row made from a template sends the template's command: a write template's
+        // placeholder stands once behind it, not twice.
+        const QList<Rec> picked{mbRead, mbWrite, dcRead, dcWrite};
+        for (int i = 0; i < picked.size(); ++i) {
+            const QByteArray want = picked[i].make();
+            const QByteArray got = Grid2xToBytes(g, int(records.size()) + 1 + i, names);
+            const int n = std::uint8_t(want[R::cmdLen]);
+            QCOMPARE(int(std::uint8_t(got[R::cmdLen])), n);
+            QCOMPARE(got.mid(R::cmdData, n).toHex(' '), want.mid(R::cmdData, n).toHex(' '));
+        }
         for (int row = 1; row < g.rows(); ++row) {
             const QStringList cells = rowCells(g, row);
             const QByteArray record = Grid2xToBytes(g, row, names);

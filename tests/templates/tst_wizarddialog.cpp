@@ -165,7 +165,9 @@ private slots:
         }
         QCOMPARE(dlg->cmdNext()->text(), W::finishText());
         QCOMPARE(dlg->cmdPre()->text(), QString("< 上一步(B) "));
-        alt(Qt::Key_N); // no "(N)" on the last step
+        // No "(N)" on the last step (from the button: a text box would take the letter).
+        dlg->cmdNext()->setFocus();
+        alt(Qt::Key_N);
         QTest::qWait(300);
         QVERIFY(dlg->page(7)->isVisible());
         alt(Qt::Key_F);
