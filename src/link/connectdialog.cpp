@@ -240,11 +240,15 @@ ConnectDialogHost::~ConnectDialogHost() {
         delete m_dialog;
 }
 
+void ConnectDialogHost::load(QWidget *owner) {
+    if (m_dialog)
+        return;
+    m_dialog = new ConnectDialog(m_hs, owner);
+    m_dialog->setAttribute(Qt::WA_DeleteOnClose);
+}
+
 ConnectDialog *ConnectDialogHost::show(QWidget *owner) {
-    if (!m_dialog) {
-        m_dialog = new ConnectDialog(m_hs, owner);
-        m_dialog->setAttribute(Qt::WA_DeleteOnClose);
-    }
+    load(owner);
     bringForward();
     return m_dialog;
 }
@@ -252,10 +256,7 @@ ConnectDialog *ConnectDialogHost::show(QWidget *owner) {
 ConnectDialog *ConnectDialogHost::showAfterOwner(QWidget *owner) {
     if (!owner || owner->isVisible())
         return show(owner);
-    if (!m_dialog) {
-        m_dialog = new ConnectDialog(m_hs, owner);
-        m_dialog->setAttribute(Qt::WA_DeleteOnClose);
-    }
+    load(owner);
     // A window manager keeps an owned dialog above its owner only when the owner was on
     // screen first.
     owner->installEventFilter(this);

@@ -89,6 +89,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void load(QWidget *owner); // creates the dialog when it is not loaded
     void bringForward();
 
     Handshake *m_hs;

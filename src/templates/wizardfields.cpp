@@ -1,6 +1,7 @@
 #include "templates/wizardfields.h"
 
 #include "common/bytes.h"
+#include "common/codelists.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -89,17 +90,16 @@ QString placeholderPieces(int flg, const QString &text) {
     }
 }
 
+QString dataValText(int flg, int n, int point, bool hexForm) {
+    const QString s = dataValPlaceholder(flg, n, point);
+    return hexForm ? placeholderPieces(flg, s) : s;
+}
+
 std::optional<int> hexPieceCount(const QString &text) {
     int count = 0;
     for (const QString &piece : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (piece.size() > 2)
+        if (piece.size() > 2 || !IsHexStr(piece))
             return std::nullopt;
-        for (QChar c : piece) {
-            const char16_t u = c.unicode();
-            const char16_t l = u | 0x20; // a-f and A-F alike
-            if (!((u >= '0' && u <= '9') || (l >= 'a' && l <= 'f')))
-                return std::nullopt;
-        }
         ++count;
     }
     return count;

@@ -38,6 +38,10 @@ QString dataValPlaceholder(int flg, int n, int point);
 // ("0.0" is 30 2E 30).
 QString placeholderPieces(int flg, const QString &text);
 
+// The placeholder as the command field shows and carries it: dataValPlaceholder, in
+// pieces when the command is in hex form.
+QString dataValText(int flg, int n, int point, bool hexForm);
+
 // Bytes of a command text in hex form: its blank-separated pieces, each one or two
 // hexadecimal digits; nullopt when a piece is anything else.
 std::optional<int> hexPieceCount(const QString &text);

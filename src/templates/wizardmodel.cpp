@@ -404,10 +404,8 @@ void WizardModel::DataValString(int flg, int /*num*/, int point) {
     putOutOfSight(TextDataVal);
     if (!writeDirection())
         return; // a read command keeps its placeholder text out of sight
-    QString s = dataValPlaceholder(flg, roundedNumber(m_texts[TextValBytes]), point);
     // In hex form the command carries the placeholder as the bytes it stands for.
-    if (hexForm(10))
-        s = placeholderPieces(flg, s);
+    const QString s = dataValText(flg, roundedNumber(m_texts[TextValBytes]), point, hexForm(10));
     setText(TextDataVal, s);
     m_left[TextDataVal] =
         kCmdStrLeftTwips + kCharTwips * int(m_texts[TextCmdStr].size()) + kDataValGapTwips;

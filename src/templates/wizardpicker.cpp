@@ -42,12 +42,10 @@ QStringList itemsOf(const QList<int> &values, const QStringList &mainItems, int 
 int storedPlaceholderBytes(const QByteArray &rec, const QByteArray &command, bool chars) {
     if (byteAt(rec, R::cmdType) != 1)
         return 0;
-    const int format = byteAt(rec, R::valFormat);
-    const QString text = WizardFields::dataValPlaceholder(format, byteAt(rec, R::valBytes),
-                                                          byteAt(rec, R::valPoint));
+    const QString text = WizardFields::dataValText(
+        byteAt(rec, R::valFormat), byteAt(rec, R::valBytes), byteAt(rec, R::valPoint), !chars);
     QByteArray bytes(R::kCmdDataLen, '\0');
-    const int n = chars ? StrToAnsiBytes(text, bytes)
-                        : HexStrToBytes(WizardFields::placeholderPieces(format, text), bytes);
+    const int n = chars ? StrToAnsiBytes(text, bytes) : HexStrToBytes(text, bytes);
     if (n <= 0 || n >= command.size() || !command.endsWith(bytes.left(n)))
         return 0;
     return n;
