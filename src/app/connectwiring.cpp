@@ -1,4 +1,4 @@
-#include "link/connectwiring.h"
+#include "app/connectwiring.h"
 
 #include "link/connectdialog.h"
 #include "link/handshake.h"

@@ -1,14 +1,14 @@
-#include "mainwin/lostport.h"
+#include "app/lostport.h"
 
 #include "link/handshake.h"
 #include "link/seriallink.h"
 #include "mainwin/iotestpage.h"
 #include "mainwin/mainwindow.h"
-#include "mainwin/readallwiring.h"
-#include "mainwin/tool.h"
+#include "app/readallwiring.h"
+#include "app/tool.h"
 #include "protocol/channeltransfer.h"
 #include "protocol/iotest.h"
-#include "templates/devicelist.h"
+#include "protocol/devicelist.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 #include "mainwin/mainwindow.h"
 #include "mainwin/qttranslation.h"
-#include "mainwin/tool.h"
+#include "app/tool.h"
 #include "mainwin/widgetmessages.h"
 
 #include <QApplication>

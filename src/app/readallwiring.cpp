@@ -1,4 +1,4 @@
-#include "mainwin/readallwiring.h"
+#include "app/readallwiring.h"
 
 #include "link/seriallink.h"
 #include "mainwin/calibpage.h"
@@ -7,11 +7,11 @@
 #include "mainwin/mainwindow.h"
 #include "mainwin/statusnotice.h"
 #include "mainwin/tabstrip.h"
-#include "mainwin/tool.h"
+#include "app/tool.h"
 #include "protocol/readall.h"
 #include "protocol/replyhandler.h"
 #include "protocol/requests.h"
-#include "templates/devicelist.h"
+#include "protocol/devicelist.h"
 #include "templates/templatedb.h"
 
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "mainwin/settingswiring.h"
+#include "app/settingswiring.h"
 
 #include "link/seriallink.h"
 #include "mainwin/devicepage.h"

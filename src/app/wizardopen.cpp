@@ -1,11 +1,11 @@
-#include "templates/wizardopen.h"
+#include "app/wizardopen.h"
 
 #include "common/gridmodel.h"
 #include "common/tables.h"
 #include "mainwin/mainwindow.h"
-#include "mainwin/readallwiring.h"
-#include "mainwin/tool.h"
-#include "templates/devicelist.h"
+#include "app/readallwiring.h"
+#include "app/tool.h"
+#include "protocol/devicelist.h"
 #include "templates/wizarddialog.h"
 
 WizardDialog *openedWizard(Tool &tool) {

@@ -3,7 +3,7 @@
 #include "link/handshake.h"
 #include "link/linkstate.h"
 #include "link/seriallink.h"
-#include "mainwin/twips.h"
+#include "common/twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>

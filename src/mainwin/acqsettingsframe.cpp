@@ -1,4 +1,4 @@
-#include "templates/acqsettingsframe.h"
+#include "mainwin/acqsettingsframe.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

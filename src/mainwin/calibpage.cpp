@@ -6,7 +6,7 @@
 #include "mainwin/gridsetup.h"
 #include "mainwin/gridview.h"
 #include "mainwin/mainwindow.h"
-#include "mainwin/twips.h"
+#include "common/twips.h"
 #include "protocol/calibration.h"
 #include "protocol/frametransport.h"
 

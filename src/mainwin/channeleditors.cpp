@@ -6,7 +6,7 @@
 #include "mainwin/mainwindow.h"
 #include "mainwin/phonepage.h"
 #include "mainwin/phonepicker.h"
-#include "mainwin/twips.h"
+#include "common/twips.h"
 #include "protocol/channelcodec.h"
 
 #include <QCheckBox>

@@ -8,8 +8,8 @@
 #include "mainwin/mainwindow.h"
 #include "mainwin/statusnotice.h"
 #include "mainwin/tabstrip.h"
-#include "mainwin/tool.h"
-#include "mainwin/twips.h"
+#include "app/tool.h"
+#include "common/twips.h"
 #include "protocol/channeltransfer.h"
 #include "protocol/replyhandler.h"
 

@@ -3,8 +3,8 @@
 #include "common/tables.h"
 #include "mainwin/gridsetup.h"
 #include "mainwin/gridview.h"
-#include "mainwin/twips.h"
-#include "templates/devicelist.h"
+#include "common/twips.h"
+#include "protocol/devicelist.h"
 
 #include <QGroupBox>
 #include <QPushButton>

@@ -3,7 +3,7 @@
 #include "common/codelists.h"
 #include "common/tables.h"
 #include "mainwin/gridsetup.h"
-#include "mainwin/twips.h"
+#include "common/twips.h"
 #include "protocol/devrecord.h"
 
 #include <QApplication>

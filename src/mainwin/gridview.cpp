@@ -1,7 +1,7 @@
 #include "mainwin/gridview.h"
 
 #include "mainwin/gridfont.h"
-#include "mainwin/twips.h"
+#include "common/twips.h"
 
 #include <QApplication>
 #include <QHeaderView>

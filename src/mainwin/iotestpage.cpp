@@ -2,8 +2,8 @@
 
 #include "link/seriallink.h"
 #include "mainwin/mainwindow.h"
-#include "mainwin/tool.h"
-#include "mainwin/twips.h"
+#include "app/tool.h"
+#include "common/twips.h"
 #include "protocol/frametransport.h"
 #include "protocol/iotest.h"
 #include "protocol/replyhandler.h"

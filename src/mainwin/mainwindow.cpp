@@ -14,7 +14,7 @@
 #include "mainwin/settingspage.h"
 #include "mainwin/statusnotice.h"
 #include "mainwin/tabstrip.h"
-#include "mainwin/twips.h"
+#include "common/twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,7 +2,7 @@
 
 #include "common/gridmodel.h"
 #include "mainwin/channeleditlogic.h"
-#include "mainwin/twips.h"
+#include "common/twips.h"
 #include "protocol/phonetable.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "mainwin/calibpage.h"
 #include "mainwin/iotestpage.h"
-#include "mainwin/twips.h"
+#include "common/twips.h"
 #include "mainwin/widgetsettingfields.h"
 #include "protocol/settingdesign.h"
 #include "protocol/textcommands.h"

@@ -1,4 +1,4 @@
-#include "templates/devicelist.h"
+#include "protocol/devicelist.h"
 
 #include "common/gridmodel.h"
 #include "common/msgbox.h"

@@ -1,6 +1,6 @@
 #include "templates/wizarddialog.h"
 
-#include "mainwin/twips.h"
+#include "common/twips.h"
 #include "templates/wizardfields.h"
 
 #include <QCheckBox>

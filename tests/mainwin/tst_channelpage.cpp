@@ -7,7 +7,7 @@
 #include "mainwin/mainwindow.h"
 #include "mainwin/statusnotice.h"
 #include "mainwin/tabstrip.h"
-#include "mainwin/tool.h"
+#include "app/tool.h"
 #include "msgrecorder.h"
 #include "protocol/channeltransfer.h"
 #include "simlink.h"

@@ -7,7 +7,7 @@
 #include "mainwin/devicepage.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/settingspage.h"
-#include "mainwin/tool.h"
+#include "app/tool.h"
 #include "msgrecorder.h"
 #include "simunit.h"
 

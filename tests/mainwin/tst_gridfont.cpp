@@ -1,8 +1,8 @@
 #include "mainwin/gridview.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/gridfont.h"
-#include "mainwin/tool.h"
-#include "mainwin/twips.h"
+#include "app/tool.h"
+#include "common/twips.h"
 #include "msgrecorder.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "common/gridmodel.h"
 #include "mainwin/gridsetup.h"
 #include "mainwin/gridview.h"
-#include "mainwin/twips.h"
+#include "common/twips.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>

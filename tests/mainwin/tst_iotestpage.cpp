@@ -1,7 +1,7 @@
 #include "link/seriallink.h"
 #include "mainwin/iotestpage.h"
 #include "mainwin/mainwindow.h"
-#include "mainwin/tool.h"
+#include "app/tool.h"
 #include "protocol/digitallabels.h"
 #include "protocol/iotest.h"
 

@@ -7,7 +7,7 @@
 #include "mainwin/mainwindow.h"
 #include "mainwin/phonepage.h"
 #include "mainwin/phonepicker.h"
-#include "mainwin/tool.h"
+#include "app/tool.h"
 #include "msgrecorder.h"
 #include "protocol/phonetable.h"
 #include "simlink.h"

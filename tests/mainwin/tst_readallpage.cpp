@@ -6,9 +6,9 @@
 #include "mainwin/iotestpage.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/statusnotice.h"
-#include "mainwin/readallwiring.h"
+#include "app/readallwiring.h"
 #include "mainwin/tabstrip.h"
-#include "mainwin/tool.h"
+#include "app/tool.h"
 #include "msgrecorder.h"
 #include "protocol/acqsettings.h"
 #include "protocol/devrecord.h"
@@ -17,7 +17,7 @@
 #include "protocol/requests.h"
 #include "simlink.h"
 #include "simunit.h"
-#include "templates/devicelist.h"
+#include "protocol/devicelist.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "mainwin/layout.h"
 #include "mainwin/mainwindow.h"
-#include "mainwin/tool.h"
-#include "mainwin/twips.h"
+#include "app/tool.h"
+#include "common/twips.h"
 #include "msgrecorder.h"
 
 #include <QApplication>

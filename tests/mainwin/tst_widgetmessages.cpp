@@ -4,7 +4,7 @@
 #include "mainwin/devicepage.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/phonepage.h"
-#include "mainwin/tool.h"
+#include "app/tool.h"
 #include "mainwin/widgetmessages.h"
 #include "common/msgbox.h"
 #include "simunit.h"

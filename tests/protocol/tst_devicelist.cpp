@@ -1,4 +1,4 @@
-#include "templates/devicelist.h"
+#include "protocol/devicelist.h"
 
 #include "link/linkstate.h"
 #include "protocol/acqsettings.h"

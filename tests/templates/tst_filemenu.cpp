@@ -1,4 +1,4 @@
-#include "mainwin/tool.h"
+#include "app/tool.h"
 #include "msgrecorder.h"
 #include "protocol/devrecord.h"
 #include "templatefile.h"

@@ -14,7 +14,7 @@
 #include "link/linkstate.h"
 #include "link/seriallink.h"
 #include "mainwin/mainwindow.h"
-#include "mainwin/tool.h"
+#include "app/tool.h"
 
 #include <QApplication>
 #include <QComboBox>
