@@ -4,6 +4,7 @@
 set -e
 cd "$(dirname "$0")"
 ./scripts/setup.sh
+./scripts/check-layers.sh
 cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DOVRA_BUILD_TESTS=ON -DOVRA_SANITIZE=ON >/dev/null
 cmake --build build-tests

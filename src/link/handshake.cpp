@@ -73,6 +73,10 @@ QString portTextOfPath(const QString &path) {
     return path;
 }
 
+QString lostPortNotice(const QString &portText) {
+    return QStringLiteral("串口 %1 已断开").arg(portText);
+}
+
 ProgressView progressTick(LinkState &state, int fullWidth) {
     ProgressView v;
     const int pos = state.progressPos();
@@ -99,13 +103,13 @@ ProgressView progressTick(LinkState &state, int fullWidth) {
 }
 
 Handshake::Handshake(ConnectContext context, QObject *parent)
-    : QObject(parent), m_ctx(std::move(context)) {
-    if (m_ctx.timer8) {
-        // The set-up messages are timed from "连接": a coarse timer may be 5 % off on
-        // every one of them.
-        m_ctx.timer8->setTimerType(Qt::PreciseTimer);
-        connect(m_ctx.timer8, &QTimer::timeout, this, &Handshake::onTimer8);
-    }
+    : QObject(parent), m_ctx(std::move(context)), m_pacing(this) {
+    m_pacing.setObjectName(QStringLiteral("handshakePacing"));
+    m_pacing.setInterval(kSetupRepeatMs);
+    // The set-up messages are timed from "连接": a coarse timer may be 5 % off on every
+    // one of them.
+    m_pacing.setTimerType(Qt::PreciseTimer);
+    connect(&m_pacing, &QTimer::timeout, this, &Handshake::onPacing);
 }
 
 bool Handshake::openPort(ConnectButton button, const QString &portText, const QString &speedText) {
@@ -113,7 +117,13 @@ bool Handshake::openPort(ConnectButton button, const QString &portText, const QS
     if (!link)
         return false;
     callHook(m_ctx.operationStarted);
-    // 1..4: close, map the texts, caption, open (which also turns DTR off).
+    // 1..4: close, map the texts, caption, open (which also turns DTR off). "连接" and
+    // "取消" start afresh: what was exchanged over the old opening stops. "打开串口" leaves
+    // a running handshake or sequence to go on.
+    if (button != ConnectButton::OpenOnly) {
+        callHook(m_ctx.stopTransfers);
+        m_pacing.stop();
+    }
     if (link->isOpen())
         link->close();
     link->setCommPort(portText, speedText);
@@ -135,19 +145,18 @@ bool Handshake::openPort(ConnectButton button, const QString &portText, const QS
         break;
     case ConnectButton::Demo:
         m_ctx.state->setProgressTotal(0);
-        if (m_ctx.timer8)
-            m_ctx.timer8->stop();
         callHook(m_ctx.setMainPagesEnabled, true);
         break; // ReadAllMode is left as it was
     case ConnectButton::OpenOnly:
-        // Timer8, ReadAllMode, the progress and the pages are left as they were.
+        // ReadAllMode, the progress and the pages are left as they were.
         break;
     }
     return true;
 }
 
 void Handshake::startHandshake() {
-    restartTimer(m_ctx.timer8, kFirstSetupMs);
+    callHook(m_ctx.beginReadAll);
+    restartTimer(&m_pacing, kFirstSetupMs);
     m_ctx.state->setProgressPos(0);
     m_ctx.state->setProgressTotal(0);
     m_ctx.state->setReadAllMode(1);
@@ -167,11 +176,11 @@ bool Handshake::sendSetupCmd() {
 }
 
 void Handshake::restartAfterAnswer() {
-    restartTimer(m_ctx.timer8, kAfterAnswerMs);
+    restartTimer(&m_pacing, kAfterAnswerMs);
 }
 
-void Handshake::onTimer8() {
-    QTimer *t = m_ctx.timer8;
+void Handshake::onPacing() {
+    QTimer *t = &m_pacing;
     if (m_ctx.state->progressPos() <= 0) {
         // No answer yet: again in a second, without limit.
         restartTimer(t, kSetupRepeatMs);
@@ -181,6 +190,13 @@ void Handshake::onTimer8() {
     t->stop();
     t->setInterval(kAfterAnswerMs);
     callHook(m_ctx.readAcqSet);
+}
+
+void Handshake::portLost() {
+    m_pacing.stop();
+    const QString port = portTextOfPath(m_ctx.link ? m_ctx.link->portPath() : QString());
+    callHook(m_ctx.setCaption,
+             QStringLiteral("Ovra 参数设置V1.0 [") + port + QStringLiteral("][串口已断开]"));
 }
 
 void Handshake::devLink() {

@@ -3,20 +3,19 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
 #include "link/seriallink.h"
 
 class LinkState;
-class QTimer;
 
 // What the connect dialog and the set-up handshake use of the main window, so that
 // neither depends on the window class.
 struct ConnectContext {
     SerialLink *link = nullptr;
     LinkState *state = nullptr;
-    QTimer *timer8 = nullptr; // handshake pacing, owned by the main window
 
     // Sets the main window's caption.
     std::function<void(const QString &caption)> setCaption;
@@ -31,6 +30,10 @@ struct ConnectContext {
     std::function<void()> showDialogWithoutOwner;
     // A button opens the port: the notice of an earlier operation goes.
     std::function<void()> operationStarted;
+    // The port is opened anew: whatever was exchanged with the unit stops, silently.
+    std::function<void()> stopTransfers;
+    // "连接" armed the handshake: the read-all sequence holds the exchange with the unit.
+    std::function<void()> beginReadAll;
 };
 
 // The three buttons of the connect dialog that open the port.
@@ -52,6 +55,9 @@ QString openErrorText(SerialLink::OpenError error, const QString &portText, cons
 // The port text the connect dialog shows for a device path: "COM1".."COM8" for
 // /dev/ttyS0..7, the path itself otherwise.
 QString portTextOfPath(const QString &path);
+
+// The notice of a port lost while open: "串口 /dev/ttyUSB0 已断开".
+QString lostPortNotice(const QString &portText);
 
 // One tick of the dialog's progress display (Timer1): the bar width (same unit as
 // fullWidth), the phase text, and whether the display has ended and the dialog closes.
@@ -80,6 +86,7 @@ public:
     explicit Handshake(ConnectContext context, QObject *parent = nullptr);
 
     const ConnectContext &context() const { return m_ctx; }
+    ConnectContext &context() { return m_ctx; }
 
     // Opening steps of a button: closes the port when open, maps the texts onto it,
     // sets the caption, opens it and throws pending input away; then the button's own
@@ -93,9 +100,14 @@ public:
     // sendSetupCmd: the 8 bytes "QZ+SETUP" when the port is open; else nothing.
     bool sendSetupCmd();
 
-    // Dispatcher hook after the handshake answer set ProgressPos to 1: Timer8 is
-    // restarted at 100 ms, and its next tick sends the settings read request.
+    // Dispatcher hook after the handshake answer set ProgressPos to 1: the pacing timer
+    // is restarted at 100 ms, and its next tick sends the settings read request.
     void restartAfterAnswer();
+    // The port was lost: no more "QZ+SETUP", and the caption no longer claims the
+    // unit is being initialised.
+    void portLost();
+    // Paces "QZ+SETUP" after "连接" and the settings read request after the answer.
+    QTimer *pacing() { return &m_pacing; }
 
     // "连接设备": port open: ReadAllMode = 0, then one "QZ+SETUP" (its answer starts
     // nothing). Port closed: the dialog without owner.
@@ -110,10 +122,11 @@ public:
     QString lastPortText() const;
 
 private:
-    void onTimer8();
+    void onPacing();
     void startHandshake();
     void reportOpenError(SerialLink::OpenError error, const QString &portText,
                          const QString &reason);
 
     ConnectContext m_ctx;
+    QTimer m_pacing;
 };

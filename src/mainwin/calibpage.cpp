@@ -297,22 +297,3 @@ bool CalibPage::eventFilter(QObject *watched, QEvent *event) {
     }
     return QGroupBox::eventFilter(watched, event);
 }
-
-void ConnectCalibPage(MainWindow &window) {
-    CalibrationCommands *c = window.calibPage()->commands();
-    c->setTransport(FrameTransport::forLink(&window.link()));
-    // The channel pages' toggles, by control name (CmdReadCh_k, CmdWriteCh_k).
-    MainWindow *w = &window;
-    auto toggle = [w](const char *name, ChannelKind k) {
-        return w->findChild<QPushButton *>(
-            QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(int(k)));
-    };
-    c->channelWriteRunning = [toggle](ChannelKind k) {
-        const QPushButton *b = toggle("CmdWriteCh", k);
-        return b && b->text() == QStringLiteral("停止");
-    };
-    c->clickReadCh = [toggle](ChannelKind k) {
-        if (QPushButton *b = toggle("CmdReadCh", k))
-            b->click();
-    };
-}

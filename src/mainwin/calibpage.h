@@ -8,7 +8,6 @@
 class CalibrationCommands;
 class GridModel;
 class GridView;
-class MainWindow;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -83,8 +82,3 @@ private:
     QPushButton *m_cmdAoChgSet;
     std::unique_ptr<CalibrationCommands> m_commands;
 };
-
-// Connects the calibration page to the main window: its requests go out through the
-// window's serial link, and "读取量程" presses the channel page's read toggle CmdReadCh
-// (and holds back while that kind's CmdWriteCh reads "停止"), found by control name.
-void ConnectCalibPage(MainWindow &window);

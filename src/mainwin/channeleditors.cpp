@@ -68,11 +68,6 @@ ChannelEditors::ChannelEditors(MainWindow &window)
         build(static_cast<ChannelKind>(k));
 }
 
-ChannelEditors *ChannelEditors::of(const MainWindow &window) {
-    return window.findChild<ChannelEditors *>(QString::fromLatin1(kObjectName),
-                                              Qt::FindDirectChildrenOnly);
-}
-
 std::int32_t ChannelEditors::phoneMask() const {
     return m_picker.phoneMask();
 }

@@ -22,12 +22,11 @@ class QWidget;
 // row loading, guarded by LoadingRow). Also the SMS recipient lists of the DI and AI
 // pages with PhoneMask, and the output-link boxes of the DI page.
 //
-// Created once for the window by installChannelEditors; find it with of().
+// Created once for the window by installChannelEditors.
 class ChannelEditors : public QObject {
     Q_OBJECT
 public:
     explicit ChannelEditors(MainWindow &window);
-    static ChannelEditors *of(const MainWindow &window);
 
     // The editor of a column on page k (QLineEdit, QPlainTextEdit or QComboBox), or
     // nullptr for a column without one.

@@ -8,7 +8,6 @@
 #include "mainwin/mainwindow.h"
 #include "mainwin/statusnotice.h"
 #include "mainwin/tabstrip.h"
-#include "app/tool.h"
 #include "common/twips.h"
 #include "protocol/channeltransfer.h"
 #include "protocol/replyhandler.h"
@@ -205,27 +204,4 @@ void ChannelPage::pickerTextChanged(const QString &text) {
 
 void ChannelPage::channelPick(int entry) {
     ChannelRows::channelPick(*m_grid->gridModel(), m_kind, entry, fillRowFromEditors);
-}
-
-void wireChannelPages(Tool &tool) {
-    MainWindow &w = tool.window();
-    ChannelTransfer &t = tool.channels();
-    t.moduleType = [&tool] { return tool.replies().moduleType(); };
-    t.notice = [&w](const QString &text) { w.showNotice(text); };
-    // A read or write that starts takes the last notice away.
-    QObject::connect(&t, &ChannelTransfer::opChanged, w.notice(), [&t, &w](ChannelKind k) {
-        if (t.op(k) != ChannelTransfer::Op::Idle)
-            w.notice()->operationStarted();
-    });
-    t.enablePages = [&w] { w.setMainPagesEnabled(true); };
-    ReplyHooks &hooks = tool.replies().hooks;
-    hooks.chParamReply = [&t](ChannelKind k, const RecordReply &r) { t.chParamReply(k, r); };
-    hooks.chParamAck = [&t](ChannelKind k, const RecordReply &r) { t.chParamAck(k, r); };
-    for (int k = 0; k < kChannelKinds; ++k)
-        w.channelPage(k)->attachTransfer(&t);
-    // Start-up: each picker has selected its entry 0; its channel pick follows.
-    w.hooks().channelPick = [&w](int k) {
-        ChannelPage *page = w.channelPage(k);
-        page->channelPick(page->picker()->currentIndex());
-    };
 }

@@ -11,7 +11,6 @@ class GridView;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class Tool;
 
 // One channel page: the editor frame Frame4(k) with its editors, and the page's
 // ChannelTable grid MSGrid1(k). The grid is a sibling of the frame (both lie on the
@@ -99,7 +98,3 @@ private:
     QPushButton *m_writeCh;
     ChannelTransfer *m_transfer = nullptr;
 };
-
-// Connects the four channel pages with the tool's channel transfer, the reply
-// handler's channel branches and the start-up's channel pick.
-void wireChannelPages(Tool &tool);

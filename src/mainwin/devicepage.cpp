@@ -67,7 +67,7 @@ void DevicePage::showState() {
     m_cmdReadDev->setEnabled(rowOps || m_list->readRunning());
     m_cmdGengXin->setText(m_list->writeCaption());
     m_cmdGengXin->setEnabled(m_list->writeEnabled() && rowOps);
-    m_cmdXinJian->setEnabled(rowOps);
-    m_cmdShanChu->setEnabled(rowOps);
+    m_cmdXinJian->setEnabled(m_list->rowEditsAllowed());
+    m_cmdShanChu->setEnabled(m_list->rowEditsAllowed());
     m_grid->setEnabled(m_list->gridEnabled());
 }

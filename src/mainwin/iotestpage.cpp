@@ -2,7 +2,6 @@
 
 #include "link/seriallink.h"
 #include "mainwin/mainwindow.h"
-#include "app/tool.h"
 #include "common/twips.h"
 #include "protocol/frametransport.h"
 #include "protocol/iotest.h"
@@ -147,20 +146,4 @@ void IoTestPage::bind(IoTest *io) {
         m_checkDIAutoRead->setChecked(ticked);
     });
     connect(m_checkDIAutoRead, &QCheckBox::clicked, io, &IoTest::setAutoRead);
-}
-
-// --- Wiring ----------------------------------------------------------------------------
-
-IoTest *wireIoTest(Tool &tool) {
-    MainWindow &w = tool.window();
-    IoTestTimers timers;
-    timers.timer3 = w.timer(3);
-    timers.timer5 = w.timer(5);
-    timers.timer6 = w.timer(6);
-    timers.timer7 = w.timer(7);
-    timers.timer13 = w.timer(13);
-    auto *io = new IoTest(FrameTransport::forLink(&w.link()), &tool.labels(), timers, &tool);
-    io->installReplyHooks(tool.replies().hooks);
-    w.ioTestPage()->bind(io);
-    return io;
 }

@@ -10,7 +10,6 @@
 class IoTest;
 class QCheckBox;
 class QPushButton;
-class Tool;
 
 // A state label of the I/O test: a bordered label with centred text that reports
 // clicks. A disabled label gets no mouse events, so it takes no clicks.
@@ -69,7 +68,3 @@ private:
     QPushButton *m_cmdDORead;
     QCheckBox *m_checkDIAutoRead;
 };
-
-// Creates the tool's I/O test on the main window's timers, link and labels, hooks it
-// into the reply handler and binds the test page to it.
-IoTest *wireIoTest(Tool &tool);

@@ -38,21 +38,6 @@ constexpr int kPhonePageLeftTwips = 240;
 constexpr int kPhonePageTopTwips = 480;
 const QString kUserEdition = QStringLiteral("用户版");
 
-struct TimerDesign {
-    int number;
-    int intervalMs;
-    bool on;
-};
-
-// Design interval and state of the shared timers. A timer with interval 0 stays
-// stopped until armed, whatever its design state: a running zero-interval QTimer would
-// fire on every pass of the event loop.
-constexpr TimerDesign kTimers[] = {
-    {1, 5000, false},  {3, 500, false},  {4, 0, false},    {5, 5000, false}, {6, 5000, false},
-    {7, 0, true},      {8, 1000, false}, {10, 100, false}, {11, 200, true},  {12, 100, false},
-    {13, 1000, false}, {14, 100, false}, {15, 100, false},
-};
-
 // Selects a list entry from code without Qt's change signals: the start-up runs the
 // list's handling itself, at its place in the order.
 void selectEntry(QComboBox *list, int index) {
@@ -62,12 +47,10 @@ void selectEntry(QComboBox *list, int index) {
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), m_tables(new Tables(this)), m_link(new SerialLink(this)),
-      m_linkState(new LinkState(this)) {
+MainWindow::MainWindow(Tables &tables, SerialLink &link, LinkState &linkState, QWidget *parent)
+    : QMainWindow(parent), m_tables(tables), m_link(link), m_linkState(linkState) {
     setObjectName(QStringLiteral("frm8300"));
     setWindowTitle(designCaption());
-    createTimers();
     createMenus();
 
     m_client = new QWidget(this);
@@ -76,7 +59,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_client->installEventFilter(this);
 
     m_tabStrip = new TabStrip(m_client);
-    m_devicePage = new DevicePage(*m_tables, m_client);
+    m_devicePage = new DevicePage(m_tables, m_client);
 
     m_frame2 = new QFrame(m_client);
     m_frame2->setObjectName(QStringLiteral("Frame2"));
@@ -88,10 +71,10 @@ MainWindow::MainWindow(QWidget *parent)
     connect(m_tree, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *item) { nodeClick(nodeKey(item)); });
     for (int k = 0; k < kChannelKinds; ++k)
-        m_channelPages[k] = new ChannelPage(static_cast<ChannelKind>(k), *m_tables, m_frame2);
+        m_channelPages[k] = new ChannelPage(static_cast<ChannelKind>(k), m_tables, m_frame2);
 
-    m_settingsPage = new SettingsPage(*m_tables, m_client);
-    m_phonePage = new PhonePage(*m_tables, m_client);
+    m_settingsPage = new SettingsPage(m_tables, m_client);
+    m_phonePage = new PhonePage(m_tables, m_client);
     m_phonePage->setFrameShape(QFrame::NoFrame);
 
     createTabs();
@@ -104,21 +87,6 @@ MainWindow::MainWindow(QWidget *parent)
 }
 
 MainWindow::~MainWindow() = default;
-
-void MainWindow::createTimers() {
-    for (const TimerDesign &d : kTimers) {
-        auto *t = new QTimer(this);
-        t->setObjectName(QStringLiteral("Timer%1").arg(d.number));
-        t->setInterval(d.intervalMs);
-        if (d.on && d.intervalMs > 0)
-            t->start();
-        m_timers[d.number] = t;
-    }
-}
-
-QTimer *MainWindow::timer(int n) const {
-    return n >= 0 && n < static_cast<int>(m_timers.size()) ? m_timers[n] : nullptr;
-}
 
 void MainWindow::createMenus() {
     auto action = [this](QMenu *menu, const char *name, const QString &caption) {
@@ -187,7 +155,7 @@ void MainWindow::load() {
     // 1. Device-model list and the device grid reference.
     if (m_hooks.resetDevNameList)
         m_hooks.resetDevNameList();
-    m_devGrid = m_tables->device;
+    m_devGrid = m_tables.device;
 
     // 2. Window size and page layout; all channel pages hidden and their tables cut.
     fitStartSize();
@@ -208,7 +176,7 @@ void MainWindow::load() {
     m_settingsPage->setFrameShape(QFrame::NoFrame);
 
     // 4. DeviceTable and PhoneTable.
-    GridModel &device = *m_tables->device;
+    GridModel &device = *m_tables.device;
     device.setRows(1);
     device.setSelectionMode(GridModel::SelectionMode::Free);
     device.setFocusRect(false);
@@ -217,7 +185,7 @@ void MainWindow::load() {
     device.setColSel(device.cols() - 1);
     device.setRowHeight(0, kHeaderRowTwips);
     applyWidths(device, deviceStartWidths());
-    m_tables->phone->setRows(1);
+    m_tables.phone->setRows(1);
 
     // 5. The device-model list ComboDevName is data of the template database: its entry
     // 0 ("其它设备") has no handling, so there is nothing to select here.
@@ -262,16 +230,16 @@ void MainWindow::load() {
     selectEntry(m_settingsPage->comboDtuSet1(), 0);
 
     // 8. Default range in every calibration row.
-    GridModel &ai = *m_tables->aiCalib;
+    GridModel &ai = *m_tables.aiCalib;
     for (int r = 1; r < ai.rows(); ++r)
         ai.setText(r, 1, calibPage()->comboAiChg()->currentText());
-    GridModel &ao = *m_tables->aoCalib;
+    GridModel &ao = *m_tables.aoCalib;
     for (int r = 1; r < ao.rows(); ++r)
         ao.setText(r, 1, calibPage()->comboAoChg()->currentText());
 
     // 9. Channel tables back to their header row: no row current, none highlighted.
     for (int k = 0; k < kChannelKinds; ++k) {
-        GridModel &g = *m_tables->channel[k];
+        GridModel &g = *m_tables.channel[k];
         g.setRows(1);
         g.setSelectionMode(GridModel::SelectionMode::Free);
         g.setFocusRect(false);
@@ -294,7 +262,7 @@ void MainWindow::load() {
     treeViewInit();
 
     // 13. Connect dialog, modeless, while the port is closed.
-    if (!m_link->isOpen()) {
+    if (!m_link.isOpen()) {
         if (m_hooks.showConnectDialog)
             m_hooks.showConnectDialog(this);
         else

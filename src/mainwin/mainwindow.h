@@ -67,13 +67,13 @@ struct MainMenus {
     QAction *mnuDTU_92XX = nullptr;
 };
 
-// The main window frm8300. It owns the tables, the serial link, the link state and the
-// shared timers for the whole run, and hands them to the pages. Construct it, install
-// the start-up hooks, call load() once, then show it.
+// The main window frm8300: the shell of the pages. The tables, the serial link and the
+// link state belong to the tool that builds it; the window hands the tables to its
+// pages. Construct it, install the start-up hooks, call load() once, then show it.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    MainWindow(Tables &tables, SerialLink &link, LinkState &linkState, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     StartupHooks &hooks() { return m_hooks; }
@@ -81,13 +81,10 @@ public:
     void load();
     bool isLoaded() const { return m_loaded; }
 
-    // Shared objects.
-    Tables &tables() { return *m_tables; }
-    SerialLink &link() { return *m_link; }
-    LinkState &linkState() { return *m_linkState; }
-    // Timer1, Timer3..Timer8, Timer10..Timer15 with their design interval and state;
-    // nullptr for a number the window has no timer for.
-    QTimer *timer(int n) const;
+    // The tool's shared objects the window shows.
+    Tables &tables() { return m_tables; }
+    SerialLink &link() { return m_link; }
+    LinkState &linkState() { return m_linkState; }
     // DevGrid: the DeviceTable, set by the start-up.
     GridModel *devGrid() const { return m_devGrid; }
 
@@ -142,7 +139,6 @@ protected:
 
 private:
     void createMenus();
-    void createTimers();
     void createTabs();
     void showStandInConnectDialog();
     void centreOnScreen();
@@ -150,11 +146,10 @@ private:
     // The smallest outer size in pixels on the window's screen.
     QSize minimumOuter() const;
 
-    Tables *m_tables;
-    SerialLink *m_link;
-    LinkState *m_linkState;
+    Tables &m_tables;
+    SerialLink &m_link;
+    LinkState &m_linkState;
     StatusNotice *m_notice = nullptr;
-    std::array<QTimer *, 16> m_timers{};
     StartupHooks m_hooks;
     bool m_loaded = false;
     bool m_fitOnShow = false; // the frame's margins are known only once shown

@@ -6,7 +6,6 @@
 #include "mainwin/gridview.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/phonepicker.h"
-#include "app/tool.h"
 #include "common/twips.h"
 #include "protocol/dispatcher.h"
 #include "protocol/frametransport.h"
@@ -95,15 +94,4 @@ PhonePage::PhonePage(Tables &tables, QWidget *parent)
     connect(m_cmdWrite, &QPushButton::clicked, c, &PhoneTabCommands::writePhoneTab);
     connect(m_cmdRead, &QPushButton::clicked, c, &PhoneTabCommands::readPhoneTab);
     connect(m_cmdClear, &QPushButton::clicked, c, &PhoneTabCommands::clearPhoneTab);
-}
-
-void ConnectPhonePage(Tool &tool) {
-    MainWindow &w = tool.window();
-    PhoneTabCommands *c = w.phonePage()->commands();
-    c->setTransport(FrameTransport::forLink(&w.link()));
-    c->setLinkState(&w.linkState());
-    RecordRequests *requests = &tool.requests();
-    c->readRequest = [requests] { return requests->readPhoneTab(); };
-    c->installReplyHooks(tool.replies().hooks);
-    tool.dispatcher().hooks().readPhoneTabAfterList = [c] { c->readPhoneTabAfterList(); };
 }

@@ -8,7 +8,6 @@ class PhoneTabCommands;
 class QLineEdit;
 class QPushButton;
 class Tables;
-class Tool;
 
 // The phone-table page (FramePhoneSetup): the PhoneTable grid GridPhoneTab, the input
 // box TextPhone and the buttons that edit, read, write and clear the table. The work is
@@ -50,9 +49,3 @@ private:
     PhoneTabCommands *m_commands;
     PhonePicker *m_picker;
 };
-
-// Connects the phone page to the tool: its frames go out through the serial link, the
-// read request is the tool's readPhoneTab, the three phone-table replies and the read
-// after the information text come to its commands, and the progress goes to the link
-// state.
-void ConnectPhonePage(Tool &tool);

@@ -14,11 +14,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <cmath>
 
 namespace {
 
+constexpr int kRtuFieldDisplayMs = 200;
 constexpr int kControlHeightTwips = 330;
 constexpr int kLabelWidthTwips = 1300;
 constexpr int kWideTwips = 2800;   // a box or list across the whole value column
@@ -105,6 +107,11 @@ SettingsPage::SettingsPage(Tables &tables, QWidget *parent)
       m_calib(new CalibPage(tables, this)) {
     setObjectName(QStringLiteral("FrameOther"));
     setFrameShape(QFrame::NoFrame);
+    m_rtuFieldDisplay = new QTimer(this);
+    m_rtuFieldDisplay->setObjectName(QStringLiteral("rtuFieldDisplay"));
+    m_rtuFieldDisplay->setInterval(kRtuFieldDisplayMs);
+    connect(m_rtuFieldDisplay, &QTimer::timeout, this, &SettingsPage::showChosenRtuField);
+    m_rtuFieldDisplay->start();
     m_vsBar1->setObjectName(QStringLiteral("VSBar1"));
     // The frames follow the bar's Change (a released thumb), not every Scroll step.
     m_vsBar1->setTracking(false);
@@ -272,7 +279,7 @@ void SettingsPage::buildDtuRows() {
             edit(b.index, 2, kRtuBoxLeftTwips, kRtuBoxWidthTwips, QString::fromUtf8(b.tip));
         if (b.index != 2) {
             e->move(e->x(), e->y() + twipsToPx(kRtuBoxesBelowTwips));
-            e->hide(); // Timer11 shows the chosen one
+            e->hide(); // rtuFieldDisplay shows the chosen one
         }
     }
 
@@ -301,7 +308,7 @@ QLineEdit *SettingsPage::textNet(int i) const {
     return i >= 0 && i < static_cast<int>(m_textNet.size()) ? m_textNet[i] : nullptr;
 }
 
-void SettingsPage::timer11Tick() {
+void SettingsPage::showChosenRtuField() {
     const int choice = m_comboRtuSet->currentIndex();
     const int shown = choice == 0 ? 2 : choice >= 1 && choice <= 5 ? choice + 3 : -1;
     for (int i : {2, 4, 5, 6, 7, 8})

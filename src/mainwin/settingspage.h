@@ -23,6 +23,8 @@ class WidgetSettingFields;
 // digital I/O test and analog calibration frames on the right. Every settings row has a
 // "写入" button (CmdComWrite_i, CmdNetWrite_i, CmdDTUWrite_i) and a "读出" button
 // (CmdComRead_i, ...); their work is SettingsCommands', which also decodes the replies.
+class QTimer;
+
 class SettingsPage : public QFrame {
     Q_OBJECT
 public:
@@ -53,8 +55,10 @@ public:
     // The text commands of the rows and the reply decoders (dispatcher hooks).
     SettingsCommands *commands() const { return m_commands; }
 
-    // Timer11: shows the box of the RTU row that ComboRTUset chooses, hides the other five.
-    void timer11Tick();
+    // Every 200 ms (rtuFieldDisplay): shows the box of the RTU row that ComboRTUset
+    // chooses, hides the other five.
+    void showChosenRtuField();
+    QTimer *rtuFieldDisplay() const { return m_rtuFieldDisplay; }
 
     // FrameTops: the tops (twips) of FrameCom, FrameNet and FrameDTUSet as laid out at
     // start; the scroll bar moves the frames relative to them.
@@ -97,6 +101,7 @@ private:
     QGroupBox *m_frameNet;
     QGroupBox *m_frameDtuSet;
     QScrollBar *m_vsBar1;
+    QTimer *m_rtuFieldDisplay;
     IoTestPage *m_ioTest;
     CalibPage *m_calib;
     std::array<QComboBox *, 4> m_comboCom{};

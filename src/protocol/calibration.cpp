@@ -1,5 +1,7 @@
 #include "protocol/calibration.h"
 
+#include "protocol/exchange.h"
+
 #include "common/bytes.h"
 #include "common/msgbox.h"
 #include "protocol/frames.h"
@@ -116,7 +118,27 @@ std::optional<int> CalibrationCommands::currentChannel(const GridModel &grid) {
     return row - 1;
 }
 
+bool CalibrationCommands::busy() const {
+    return m_exchange && m_exchange->refuseIfBusy();
+}
+
+bool CalibrationCommands::sendAwaiting(const QString &what, const QByteArray &frame) {
+    if (m_exchange && !m_exchange->beginOneShot(what))
+        return false;
+    if (m_transport.send(frame))
+        return true;
+    if (m_exchange)
+        m_exchange->end();
+    return false;
+}
+
+bool CalibrationCommands::sendUnanswered(const QByteArray &frame) {
+    return !busy() && m_transport.send(frame);
+}
+
 bool CalibrationCommands::calibrate(GridModel &grid, CalKind kind, int ch, float measured) {
+    if (busy())
+        return false;
     // A calibration uses up its measurement: a second press needs a new one.
     grid.setText(ch + 1, kMeasuredCol, QString());
     m_transport.send(CalibrationFrame(kind, ch, measured));
@@ -124,11 +146,11 @@ bool CalibrationCommands::calibrate(GridModel &grid, CalKind kind, int ch, float
 }
 
 bool CalibrationCommands::readAiValues() {
-    if (!m_transport.requireOpen())
+    if (!m_transport.requireOpen() || busy())
         return false;
     for (int r = 1; r < m_ai->rows(); ++r)
         m_ai->setText(r, kValueCol, QString());
-    return m_transport.send(AiValuesRequest());
+    return sendAwaiting(QStringLiteral("读采集值"), AiValuesRequest());
 }
 
 bool CalibrationCommands::aiZeroCal() {
@@ -167,11 +189,17 @@ bool CalibrationCommands::aiSetRange() {
     const std::optional<int> ch = currentChannel(*m_ai);
     if (!ch)
         return false;
-    return m_transport.send(RangeSetFrame(false, *ch, rangeOfCell(m_ai->text(*ch + 1, kRangeCol))));
+    return sendUnanswered(RangeSetFrame(false, *ch, rangeOfCell(m_ai->text(*ch + 1, kRangeCol))));
 }
 
 bool CalibrationCommands::readReference() {
-    return m_transport.send(DconRequest());
+    if (!m_transport.requireOpen())
+        return false;
+    if (!sendAwaiting(QStringLiteral("读实际值"), DconRequest()))
+        return false;
+    if (m_exchange)
+        m_exchange->textRequestSent(QByteArrayLiteral(">"));
+    return true;
 }
 
 bool CalibrationCommands::aoWrite() {
@@ -188,7 +216,7 @@ bool CalibrationCommands::aoWrite() {
     const std::optional<double> value = cellDouble(text);
     if (!value)
         return false;
-    return m_transport.send(AoWriteFrame(*ch, *value));
+    return sendAwaiting(QStringLiteral("写输出"), AoWriteFrame(*ch, *value));
 }
 
 std::optional<CalibrationCommands::AoCalInput> CalibrationCommands::aoCalInput() {
@@ -248,7 +276,7 @@ bool CalibrationCommands::aoSetRange() {
     const std::optional<int> ch = currentChannel(*m_ao);
     if (!ch)
         return false;
-    return m_transport.send(RangeSetFrame(true, *ch, rangeOfCell(m_ao->text(*ch + 1, kRangeCol))));
+    return sendUnanswered(RangeSetFrame(true, *ch, rangeOfCell(m_ao->text(*ch + 1, kRangeCol))));
 }
 
 bool CalibrationCommands::readRange(ChannelKind kind) {

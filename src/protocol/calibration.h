@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class Exchange;
+
 // The analog calibration of a unit's I/O module (8 inputs, 2 outputs): the request
 // frames, and the commands behind the calibration buttons, which work on the current
 // row of AiCalibTable or AoCalibTable. None of these requests has a time-out; replies
@@ -72,6 +74,10 @@ public:
 
     void setTransport(FrameTransport transport) { m_transport = std::move(transport); }
     const FrameTransport &transport() const { return m_transport; }
+    // The one exchange with the unit: "读采集值", "写输出" and "读实际值" each are one,
+    // ended by their reply or 5 s without one; the range and calibration requests, whose
+    // replies are not read, are refused while another exchange runs.
+    void setExchange(Exchange *exchange) { m_exchange = exchange; }
 
     // Seams to the channel tables: whether the write toggle of kind k reads "停止", and
     // the Click of the read toggle CmdReadCh k.
@@ -98,6 +104,10 @@ private:
     // Channel index of the grid's current data row, nullopt when no data row is current.
     static std::optional<int> currentChannel(const GridModel &grid);
     bool calibrate(GridModel &grid, Calib::CalKind kind, int ch, float measured);
+    bool busy() const;
+    // A request whose reply is read: its own exchange. One whose reply is not read.
+    bool sendAwaiting(const QString &what, const QByteArray &frame);
+    bool sendUnanswered(const QByteArray &frame);
     // The port, current AO row, measured value and output value the two AO
     // calibrations need; nullopt (after any message) when one is missing.
     struct AoCalInput {
@@ -111,4 +121,5 @@ private:
     GridModel *m_ai;
     GridModel *m_ao;
     FrameTransport m_transport;
+    Exchange *m_exchange = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "protocol/channeltransfer.h"
 
 #include "link/linkstate.h"
+#include "protocol/exchange.h"
 #include "protocol/replyhandler.h"
 #include "protocol/requests.h"
 
@@ -35,7 +36,7 @@ ChannelTransfer::ChannelTransfer(RecordRequests *requests, Tables *tables, LinkS
     for (int i = 0; i < kChannelKinds; ++i) {
         const auto k = static_cast<ChannelKind>(i);
         auto *t = new QTimer(this);
-        t->setObjectName(QStringLiteral("TimerCh_%1").arg(i));
+        t->setObjectName(QStringLiteral("channelReplyTimeout_%1").arg(i));
         t->setInterval(kTimeoutMs);
         t->setTimerType(Qt::PreciseTimer); // a coarse timer may slip by 5 %
         connect(t, &QTimer::timeout, this, [this, k] { onTimeout(k); });
@@ -71,6 +72,18 @@ void ChannelTransfer::tell(const QString &text) {
         notice(text);
 }
 
+bool ChannelTransfer::anyRunning() const {
+    for (const KindState &s : m_kinds)
+        if (s.op != Op::Idle)
+            return true;
+    return false;
+}
+
+void ChannelTransfer::endExchange() {
+    if (m_exchange)
+        m_exchange->end();
+}
+
 void ChannelTransfer::haltIfReadAll(const QString &what) {
     if (m_state && m_state->readAllMode() == 1 && readAllHalted)
         readAllHalted(what);
@@ -81,9 +94,14 @@ void ChannelTransfer::readToggle(ChannelKind k) {
     case Op::Reading:
         stopRead(k);
         haltIfReadAll(channelText(k, m_kinds[k].channel) + QStringLiteral(" 已停止"));
+        endExchange();
         break;
     case Op::Idle:
-        startRead(k);
+        if (m_exchange &&
+            !m_exchange->begin(QStringLiteral("读取参数（%1）").arg(ChannelCodec::kindName(k))))
+            break;
+        if (!startRead(k))
+            endExchange();
         break;
     case Op::Writing:
         break; // the read toggle is disabled while the kind is written
@@ -96,7 +114,13 @@ void ChannelTransfer::writeToggle(ChannelKind k) {
         stopWrite(k);
         break;
     case Op::Idle:
-        startWrite(k);
+        if (m_tables->channel[k]->rows() < 2)
+            break; // nothing to write
+        if (m_exchange &&
+            !m_exchange->begin(QStringLiteral("下置参数（%1）").arg(ChannelCodec::kindName(k))))
+            break;
+        if (!startWrite(k))
+            endExchange();
         break;
     case Op::Reading:
         break;
@@ -143,6 +167,7 @@ void ChannelTransfer::stopWrite(ChannelKind k) {
         return;
     m_kinds[k].timer->stop();
     setOp(k, Op::Idle);
+    endExchange(); // a write is never part of a longer sequence
     emit stopped(k);
 }
 
@@ -206,6 +231,8 @@ void ChannelTransfer::endOfList(ChannelKind k) {
     stopRead(k);
 
     const bool readAll = m_state && m_state->readAllMode() == 1;
+    if (!readAll)
+        endExchange();
     auto next = [this](ChannelKind kind, int total) {
         if (op(kind) == Op::Idle)
             startRead(kind);
@@ -282,6 +309,7 @@ void ChannelTransfer::onTimeout(ChannelKind k) {
         stopRead(k);
         tell(channelText(k, s.channel) + QStringLiteral(" 无应答，读取参数已停止"));
         haltIfReadAll(channelText(k, s.channel) + QStringLiteral(" 无应答"));
+        endExchange();
     } else if (writing(k)) {
         stopWrite(k);
         tell(channelText(k, s.channel) + QStringLiteral(" 下置无应答，下置参数已停止"));

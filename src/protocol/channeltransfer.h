@@ -9,16 +9,19 @@
 #include <array>
 #include <functional>
 
+class Exchange;
 class LinkState;
 class QTimer;
 class RecordRequests;
 struct RecordReply;
 
 // Reads and writes whole channel tables, one record per request: every reply sends the
-// read request of the next channel, every acknowledgement the next row. Each kind has
-// its own outstanding channel, resend count and 5 s timer, so transfers of several
-// kinds run side by side without touching each other. Widget-free: the channel pages
-// show the state (the toggles' captions) and forward the user's presses.
+// read request of the next channel, every acknowledgement the next row. A read or write
+// the user starts is one exchange with the unit: refused while another runs, ended when
+// it stops; the reads of the read-all sequence run inside that sequence's exchange.
+// Each kind keeps its outstanding channel, resend count and reply time-out. Widget-free:
+// the channel pages show the state (the toggles' captions) and forward the user's
+// presses.
 class ChannelTransfer : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +32,7 @@ public:
 
     ChannelTransfer(RecordRequests *requests, Tables *tables, LinkState *state,
                     QObject *parent = nullptr);
+    void setExchange(Exchange *exchange) { m_exchange = exchange; }
 
     Op op(ChannelKind k) const { return m_kinds[k].op; }
     bool reading(ChannelKind k) const { return op(k) == Op::Reading; }
@@ -36,7 +40,9 @@ public:
     // Channel number of the outstanding read or the row last sent; resends made.
     int outstandingChannel(ChannelKind k) const { return m_kinds[k].channel; }
     int resends(ChannelKind k) const { return m_kinds[k].resends; }
-    QTimer *timer(ChannelKind k) const { return m_kinds[k].timer; }
+    // The reply time-out of kind k: a read is resent when it expires, a write stopped.
+    QTimer *replyTimeout(ChannelKind k) const { return m_kinds[k].timer; }
+    bool anyRunning() const;
     // The resend and time-out interval of every kind (5000 ms; tests shorten it).
     void setTimeoutMs(int ms);
 
@@ -108,10 +114,12 @@ private:
     void sendRow(ChannelKind k, int ch);
     void tell(const QString &text);
     void haltIfReadAll(const QString &what);
+    void endExchange();
     int count(ChannelKind k) const { return chCount ? chCount(k) : 0; }
 
     RecordRequests *m_requests;
     Tables *m_tables;
     LinkState *m_state;
+    Exchange *m_exchange = nullptr;
     std::array<KindState, kChannelKinds> m_kinds{};
 };

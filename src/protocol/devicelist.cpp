@@ -3,6 +3,7 @@
 #include "common/gridmodel.h"
 #include "common/msgbox.h"
 #include "link/linkstate.h"
+#include "protocol/exchange.h"
 #include "protocol/clearall.h"
 #include "protocol/devrecord.h"
 #include "protocol/requests.h"
@@ -15,9 +16,8 @@ const QString kTitle = QStringLiteral("提示");
 constexpr int kFirstMovedCol = 2; // the slot label in column 1 is rewritten, not moved
 } // namespace
 
-DeviceList::DeviceList(GridModel *grid, LinkState *state, RecordRequests *requests, QTimer *timer4,
-                       QObject *parent)
-    : QObject(parent), m_grid(grid), m_state(state), m_requests(requests), m_timer4(timer4) {}
+DeviceList::DeviceList(GridModel *grid, LinkState *state, RecordRequests *requests, QObject *parent)
+    : QObject(parent), m_grid(grid), m_state(state), m_requests(requests) {}
 
 QString DeviceList::readCaption() const {
     return m_readRunning ? kStop : QStringLiteral("读取设置");
@@ -32,13 +32,23 @@ void DeviceList::releaseWizardRow() {
     emit stateChanged();
 }
 
-void DeviceList::restartTimer4() {
-    if (!m_timer4)
+void DeviceList::restartReplyTimeout() {
+    if (!m_requests)
         return;
-    m_timer4->stop();
-    m_timer4->setInterval(m_requests ? m_requests->deviceTimeoutMs()
-                                     : RecordRequests::kDeviceTimeoutMs);
-    m_timer4->start();
+    QTimer *t = m_requests->deviceReplyTimeout();
+    t->stop();
+    t->setInterval(m_requests->deviceTimeoutMs());
+    t->start();
+}
+
+void DeviceList::stopReplyTimeout() {
+    if (m_requests)
+        m_requests->deviceReplyTimeout()->stop();
+}
+
+void DeviceList::endExchange() {
+    if (m_exchange)
+        m_exchange->end();
 }
 
 void DeviceList::readDevClick() {
@@ -46,10 +56,14 @@ void DeviceList::readDevClick() {
         stopRead();
         return;
     }
-    if (wizardHoldsRow())
+    if (wizardHoldsRow() || !m_requests)
         return;
-    if (!m_requests || !m_requests->transport().requireOpen())
+    if (m_exchange && !m_exchange->begin(QStringLiteral("读取设置")))
         return;
+    if (!m_requests->transport().requireOpen()) {
+        endExchange();
+        return;
+    }
     m_grid->setRows(1);
     m_grid->setSelectionMode(GridModel::SelectionMode::Free);
     m_grid->setFocusRect(false);
@@ -63,15 +77,16 @@ void DeviceList::readDevClick() {
     m_requests->readAcqSet();
     if (m_state)
         m_state->setProgressPos(1);
-    restartTimer4();
+    restartReplyTimeout();
 }
 
-void DeviceList::stopRead() {
+void DeviceList::stopRead(bool sequenceGoesOn) {
     m_readRunning = false;
     m_writeEnabled = true;
-    if (m_timer4)
-        m_timer4->stop();
+    stopReplyTimeout();
     m_gridEnabled = true;
+    if (!sequenceGoesOn)
+        endExchange();
     emit stateChanged();
 }
 
@@ -80,17 +95,25 @@ void DeviceList::gengXinClick() {
         stopWrite(); // the button is disabled while it runs; kept for a press in code
         return;
     }
-    if (wizardHoldsRow())
+    if (wizardHoldsRow() || !m_requests)
         return;
-    if (!m_requests || !m_requests->transport().requireOpen())
+    if (m_exchange && !m_exchange->begin(QStringLiteral("更新设置")))
         return;
+    if (!m_requests->transport().requireOpen()) {
+        endExchange();
+        return;
+    }
     m_gridEnabled = false;
     m_writeEnabled = false;
     m_writeRunning = true;
     emit stateChanged();
     emit started();
-    m_requests->writeAcqSet();
-    restartTimer4();
+    // A settings record that cannot be sent ends the write at once (its message said why).
+    if (!m_requests->writeAcqSet()) {
+        stopWrite();
+        return;
+    }
+    restartReplyTimeout();
 }
 
 void DeviceList::stopWrite() {
@@ -99,8 +122,8 @@ void DeviceList::stopWrite() {
     m_gridEnabled = true;
     if (m_state)
         m_state->setProgressPos(0);
-    if (m_timer4)
-        m_timer4->stop();
+    stopReplyTimeout();
+    endExchange();
     emit stateChanged();
 }
 
@@ -113,7 +136,7 @@ void DeviceList::openWizardOn(int row, bool newDevice) {
 }
 
 void DeviceList::xinJianClick() {
-    if (wizardHoldsRow())
+    if (!rowEditsAllowed())
         return;
     if (m_grid->rows() >= kMaxDeviceRows) {
         showMessage(QStringLiteral("扩展设备数，限制为最多8个！"), kTitle, MsgButtons::Ok,
@@ -137,7 +160,7 @@ void DeviceList::xinJianClick() {
 }
 
 void DeviceList::shanChuClick() {
-    if (!wizardHoldsRow())
+    if (rowEditsAllowed())
         removeDeviceRow(m_grid->row());
 }
 
@@ -155,12 +178,15 @@ void DeviceList::removeDeviceRow(int cur) {
 
 void DeviceList::gridDoubleClick() {
     const int row = m_grid->row();
-    if (wizardHoldsRow() || m_grid->rows() <= 1 || row < 1)
+    if (!rowEditsAllowed() || m_grid->rows() <= 1 || row < 1)
         return;
     openWizardOn(row, false);
 }
 
 void DeviceList::clearAllClick() {
+    // The clear command awaits no reply, but it must not cut into a running exchange.
+    if (m_exchange && m_exchange->refuseIfBusy())
+        return;
     const MsgResult answer =
         showMessage(QStringLiteral("此操作将清除所有扩展设备信息和通道设置，要继续吗？"), kTitle,
                     MsgButtons::OkCancel, MsgIcon::Question);

@@ -5,9 +5,9 @@
 
 #include <functional>
 
+class Exchange;
 class GridModel;
 class LinkState;
-class QTimer;
 class RecordRequests;
 
 // The operations of the extension-device page without widgets: the toggles "读取设置"
@@ -18,8 +18,12 @@ class DeviceList : public QObject {
 public:
     static constexpr int kMaxDeviceRows = 17; // header row and 16 devices
 
-    DeviceList(GridModel *grid, LinkState *state, RecordRequests *requests, QTimer *timer4,
+    // The device and settings replies are timed by requests->deviceReplyTimeout().
+    DeviceList(GridModel *grid, LinkState *state, RecordRequests *requests,
                QObject *parent = nullptr);
+    // The one exchange with the unit: "读取设置" and "更新设置" each are one; "清空全部设置"
+    // is refused while one runs.
+    void setExchange(Exchange *exchange) { m_exchange = exchange; }
 
     // Opens the protocol-template wizard on a row, in new or in edit mode.
     std::function<void(int row, bool newDevice)> openWizard;
@@ -37,6 +41,9 @@ public:
     // the grid and the row operations ("读取设置", "更新设置", "新建设备", "删除设备",
     // the double click) are locked; a running read can still be stopped.
     bool wizardHoldsRow() const { return m_wizardRow > 0; }
+    // "新建设备", "删除设备" and the double click: not while the wizard holds a row, nor
+    // while the rows are read or written (the transfer works on them row by row).
+    bool rowEditsAllowed() const { return !wizardHoldsRow() && !m_readRunning && !m_writeRunning; }
     int wizardRow() const { return m_wizardRow; }
     void releaseWizardRow(); // the wizard has closed
 
@@ -54,8 +61,9 @@ public:
     void clearAllClick();
     void gridDoubleClick();
 
-    // Stop operations of the two toggles.
-    void stopRead();
+    // Stop operations of the two toggles. The read's stop ends its exchange too, unless
+    // the read-all sequence goes on from the end of the device list.
+    void stopRead(bool sequenceGoesOn = false);
     void stopWrite();
 
 signals:
@@ -64,13 +72,15 @@ signals:
     void started();
 
 private:
-    void restartTimer4();
+    void restartReplyTimeout();
+    void stopReplyTimeout();
+    void endExchange();
     void openWizardOn(int row, bool newDevice);
 
     GridModel *m_grid;
     LinkState *m_state;
     RecordRequests *m_requests;
-    QTimer *m_timer4;
+    Exchange *m_exchange = nullptr;
     bool m_readRunning = false;
     bool m_writeRunning = false;
     bool m_writeEnabled = true;

@@ -3,15 +3,17 @@
 #include "common/gbk.h"
 #include "common/hooks.h"
 #include "link/linkstate.h"
+#include "protocol/exchange.h"
 #include "protocol/frames.h"
 
 namespace {
 
-constexpr int kListMarkWithinChars = 10; // "QZ_LIST" must lie wholly in the first 10
-constexpr int kSetupZeroFromIndex = 8;   // "=0" counts from the 9th character on
-constexpr int kOkFromIndex = 2;          // CR LF "OK" CR LF counts from the 3rd on
-constexpr int kDconMarkWithinChars = 3;  // ">" within the first 3 characters
-constexpr int kDconTailChars = 56;       // 8 fields of 7 characters after ">"
+const QByteArray kListMark = QByteArrayLiteral("QZ_LIST");
+const QByteArray kDconMark = QByteArrayLiteral(">");
+constexpr int kSetupZeroFromIndex = 8;  // "=0" counts from the 9th character on
+constexpr int kOkFromIndex = 2;         // CR LF "OK" CR LF counts from the 3rd on
+constexpr int kDconMarkWithinChars = 3; // ">" within the first 3 characters
+constexpr int kDconTailChars = 56;      // 8 fields of 7 characters after ">"
 constexpr int kDconFieldChars = 7;
 constexpr int kDconRows = 8; // data rows of AiCalibTable
 
@@ -30,7 +32,7 @@ void Dispatcher::DispatchReceived(const QByteArray &packet) {
     const qsizetype mark = rx.indexOf("QZ_");
 
     if (mark >= 0) {
-        if (!recogniseText(text, Gbk::decode(rx.mid(mark))))
+        if (!recogniseText(rx, text, Gbk::decode(rx.mid(mark))))
             return;
     } else if (!recogniseDcon(text)) {
         return;
@@ -38,7 +40,16 @@ void Dispatcher::DispatchReceived(const QByteArray &packet) {
     scanBinary(rx);
 }
 
-bool Dispatcher::recogniseText(const QString &text, const QString &reply) {
+bool Dispatcher::taken(const QByteArray &mark) {
+    return !m_exchange || m_exchange->takeText(mark);
+}
+
+void Dispatcher::handled() {
+    if (m_exchange)
+        m_exchange->handled();
+}
+
+bool Dispatcher::recogniseText(const QByteArray &rx, const QString &text, const QString &reply) {
     if (reply.contains(QLatin1String("QZ_SETUP"))) {
         // The answer to "QZ+SETUP=0" carries "=0" and starts nothing.
         if (text.indexOf(QLatin1String("=0"), kSetupZeroFromIndex) < 0 && m_state &&
@@ -48,11 +59,16 @@ bool Dispatcher::recogniseText(const QString &text, const QString &reply) {
         }
         return false;
     }
-    if (text.left(kListMarkWithinChars).contains(QLatin1String("QZ_LIST"))) {
+    // The information text is read from its own mark, wherever it lies in the packet,
+    // and only when it was asked for.
+    if (const qsizetype list = rx.indexOf(kListMark); list >= 0) {
+        if (!taken(kListMark))
+            return false;
         if (m_state)
             m_state->setProgressPos(m_state->progressTotal());
-        if (askHookOr(true, m_hooks.parseListReply, text))
+        if (askHookOr(true, m_hooks.parseListReply, Gbk::decode(rx.mid(list))))
             callHook(m_hooks.readPhoneTabAfterList);
+        handled();
         return false;
     }
     if (reply.indexOf(QLatin1String("\r\nOK\r\n"), kOkFromIndex) < 0)
@@ -67,16 +83,21 @@ bool Dispatcher::recogniseDcon(const QString &text) {
     const int p = mark + 1; // 1-based position of ">"
     if (text.size() < p + kDconTailChars)
         return true; // too short for a DCON reply: straight to the binary scan
+    if (!taken(kDconMark))
+        return true; // nobody asked the reference module: not its answer
     for (int k = 1; k <= kDconRows; ++k) {
         const int start = p + kDconFieldChars * (k - 1); // 0-based index of field k
         if (start >= text.size())
             break;
         const QString field = text.mid(start, kDconFieldChars);
         const QChar sign = field.at(0);
-        if (sign != QLatin1Char('+') && sign != QLatin1Char('-'))
+        if (sign != QLatin1Char('+') && sign != QLatin1Char('-')) {
+            handled();
             return false; // the rows written so far stay; no binary scan
+        }
         callHook(m_hooks.dconField, k, field);
     }
+    handled();
     return true;
 }
 

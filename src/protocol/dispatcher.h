@@ -8,6 +8,7 @@
 
 #include "protocol/frames.h"
 
+class Exchange;
 class LinkState;
 
 // The calls the dispatcher makes into the rest of the tool. Each handler may be left
@@ -47,16 +48,22 @@ public:
     explicit Dispatcher(LinkState *state, QObject *parent = nullptr);
 
     DispatchHooks &hooks() { return m_hooks; }
+    // The exchange in progress: the information text and the reference module's answer
+    // are taken only while it waits for them. Without one they are always taken.
+    void setExchange(Exchange *exchange) { m_exchange = exchange; }
 
     void DispatchReceived(const QByteArray &packet);
 
 private:
     // Returns true when the binary scan is to follow.
     // text: the whole packet; reply: the packet from its first "QZ_" on.
-    bool recogniseText(const QString &text, const QString &reply);
+    bool recogniseText(const QByteArray &rx, const QString &text, const QString &reply);
+    bool taken(const QByteArray &mark);
+    void handled();
     bool recogniseDcon(const QString &text);
     void scanBinary(const QByteArray &packet);
 
     LinkState *m_state;
+    Exchange *m_exchange = nullptr;
     DispatchHooks m_hooks;
 };

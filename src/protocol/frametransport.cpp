@@ -1,11 +1,15 @@
 #include "protocol/frametransport.h"
 
 #include "link/seriallink.h"
+#include "protocol/exchange.h"
 
-FrameTransport FrameTransport::forLink(SerialLink *link) {
+FrameTransport FrameTransport::forLink(SerialLink *link, Exchange *exchange) {
     FrameTransport t;
     t.isOpen = [link] { return link->isOpen(); };
-    t.write = [link](const QByteArray &frame) { link->sendBinary(frame); };
+    t.write = [link, exchange](const QByteArray &frame) {
+        if (link->sendBinary(frame) && exchange)
+            exchange->requestSent(frame);
+    };
     t.showConnectDialog = [link] { emit link->connectDialogRequested(); };
     return t;
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class Exchange;
 class SerialLink;
 
 // What a binary request sender needs of the port. Senders test the port first: when it
@@ -32,5 +33,7 @@ struct FrameTransport {
         return true;
     }
 
-    static FrameTransport forLink(SerialLink *link);
+    // Writes to the link; every frame written is a request whose reply the exchange in
+    // progress waits for.
+    static FrameTransport forLink(SerialLink *link, Exchange *exchange = nullptr);
 };

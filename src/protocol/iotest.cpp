@@ -1,6 +1,7 @@
 #include "protocol/iotest.h"
 
 #include "common/timers.h"
+#include "protocol/exchange.h"
 #include "protocol/replyhandler.h"
 
 #include <QTimer>
@@ -10,6 +11,12 @@
 namespace {
 const QString kOn = QStringLiteral("1");
 const QString kOff = QStringLiteral("0");
+const QString kExchangeName = QStringLiteral("开关量测试");
+
+void setUp(QTimer &t, const char *name, int ms) {
+    t.setObjectName(QString::fromLatin1(name));
+    t.setInterval(ms);
+}
 } // namespace
 
 QByteArray IoTest::statusReadFrame(SubCode sub) {
@@ -23,18 +30,82 @@ QByteArray IoTest::doWriteFrame(int ch, bool on) {
     return buildFrame(FrameCode::SetOutput, SubCode::DoSet, body);
 }
 
-IoTest::IoTest(FrameTransport transport, DigitalLabels *labels, const IoTestTimers &timers,
-               QObject *parent)
-    : QObject(parent), m_transport(std::move(transport)), m_labels(labels), m_timers(timers) {
-    auto tick = [this](QTimer *t, void (IoTest::*handler)()) {
-        if (t)
-            connect(t, &QTimer::timeout, this, handler);
-    };
-    tick(m_timers.timer3, &IoTest::timer3Tick);
-    tick(m_timers.timer5, &IoTest::timer5Tick);
-    tick(m_timers.timer6, &IoTest::timer6Tick);
-    tick(m_timers.timer7, &IoTest::timer7Tick);
-    tick(m_timers.timer13, &IoTest::timer13Tick);
+IoTest::IoTest(FrameTransport transport, DigitalLabels *labels, Exchange *exchange, QObject *parent)
+    : QObject(parent), m_transport(std::move(transport)), m_labels(labels), m_exchange(exchange),
+      m_autoReadTimer(this), m_inputReadTimeout(this), m_outputReadTimeout(this),
+      m_switchTimeout(this), m_pulseCountdown(this) {
+    setUp(m_autoReadTimer, "inputAutoRead", kAutoReadMs);
+    setUp(m_inputReadTimeout, "inputReadTimeout", kReadTimeoutMs);
+    setUp(m_outputReadTimeout, "outputReadTimeout", kReadTimeoutMs);
+    setUp(m_switchTimeout, "switchTimeout", kSwitchTimeoutMs);
+    setUp(m_pulseCountdown, "pulseCountdown", kPulseTickMs);
+    connect(&m_autoReadTimer, &QTimer::timeout, this, &IoTest::autoReadTick);
+    connect(&m_inputReadTimeout, &QTimer::timeout, this, &IoTest::inputReadTimedOut);
+    connect(&m_outputReadTimeout, &QTimer::timeout, this, &IoTest::outputReadTimedOut);
+    connect(&m_switchTimeout, &QTimer::timeout, this, &IoTest::switchTimedOut);
+    connect(&m_pulseCountdown, &QTimer::timeout, this, &IoTest::pulseTick);
+    if (m_exchange) {
+        // A reply handled or given up frees the line for the next request of the test.
+        auto next = [this] {
+            if (!m_holds)
+                return;
+            sendQueued();
+            endExchangeWhenDone();
+        };
+        connect(m_exchange, &Exchange::replyHandled, this, next);
+        connect(m_exchange, &Exchange::replyLost, this, next);
+        connect(m_exchange, &Exchange::busyChanged, this, [this](bool busy) {
+            if (!busy) {
+                m_holds = false; // ended for us (a lost or reopened port): nothing goes out
+                m_queue.clear();
+            }
+        });
+    }
+}
+
+bool IoTest::beginExchange() {
+    if (!m_exchange || m_holds)
+        return true;
+    m_holds = m_exchange->begin(kExchangeName, kReadTimeoutMs);
+    return m_holds;
+}
+
+void IoTest::endExchangeWhenDone() {
+    if (!m_holds || running())
+        return;
+    m_holds = false;
+    m_exchange->end();
+}
+
+bool IoTest::running() const {
+    return diReadRunning() || doReadRunning() || m_switchTimeout.isActive() || !m_queue.empty();
+}
+
+void IoTest::request(const QByteArray &frame) {
+    if (m_exchange && m_exchange->awaiting()) {
+        m_queue.push_back(frame);
+        return;
+    }
+    m_transport.send(frame);
+}
+
+void IoTest::sendQueued() {
+    if (m_queue.empty() || (m_exchange && m_exchange->awaiting()))
+        return;
+    const QByteArray frame = m_queue.front();
+    m_queue.pop_front();
+    m_transport.send(frame);
+}
+
+void IoTest::stopAll() {
+    m_queue.clear();
+    if (diReadRunning())
+        stopDiRead();
+    if (doReadRunning())
+        stopDoRead();
+    m_inputReadTimeout.stop();
+    m_outputReadTimeout.stop();
+    endExchangeWhenDone();
 }
 
 void IoTest::installReplyHooks(ReplyHooks &hooks) {
@@ -54,7 +125,9 @@ void IoTest::installReplyHooks(ReplyHooks &hooks) {
 void IoTest::DIORead(int ind) {
     if (ind != Inputs && ind != Outputs)
         return;
-    m_transport.send(statusReadFrame(ind == Inputs ? SubCode::DiStates : SubCode::DoStates));
+    if (!m_transport.requireOpen())
+        return;
+    request(statusReadFrame(ind == Inputs ? SubCode::DiStates : SubCode::DoStates));
 }
 
 // --- Read toggles ----------------------------------------------------------------------
@@ -74,30 +147,35 @@ void IoTest::cmdDOReadClick() {
 }
 
 void IoTest::startDiRead() {
+    if (!beginExchange())
+        return;
     setDiCaption(stopCaption());
     fadeLabels(Bank::DI);
     DIORead(Inputs);
-    restartTimer(m_timers.timer5, kReadTimeoutMs);
+    restartTimer(&m_inputReadTimeout, kReadTimeoutMs);
 }
 
 void IoTest::stopDiRead() {
     setDiCaption(readCaption());
     // Auto-reading ends here although the box stays ticked.
-    if (m_timers.timer3)
-        m_timers.timer3->stop();
+    m_autoReadTimer.stop();
     unfadeLabels(Bank::DI);
+    endExchangeWhenDone();
 }
 
 void IoTest::startDoRead() {
+    if (!beginExchange())
+        return;
     setDoCaption(stopCaption());
     fadeLabels(Bank::DO);
     DIORead(Outputs);
-    restartTimer(m_timers.timer6, kReadTimeoutMs);
+    restartTimer(&m_outputReadTimeout, kReadTimeoutMs);
 }
 
 void IoTest::stopDoRead() {
     setDoCaption(readCaption());
     unfadeLabels(Bank::DO);
+    endExchangeWhenDone();
 }
 
 void IoTest::setDiCaption(const QString &caption) {
@@ -120,12 +198,13 @@ void IoTest::setAutoRead(bool ticked) {
     m_autoRead = ticked;
     emit autoReadChanged(ticked);
     if (ticked) {
-        restartTimer(m_timers.timer3, kAutoReadMs);
         if (!diReadRunning())
             startDiRead();
+        // Refused while another exchange runs: the box stays ticked, nothing is read.
+        if (diReadRunning())
+            restartTimer(&m_autoReadTimer, kAutoReadMs);
     } else {
-        if (m_timers.timer3)
-            m_timers.timer3->stop();
+        m_autoReadTimer.stop();
         if (diReadRunning())
             cmdDIReadClick();
     }
@@ -170,8 +249,8 @@ int IoTest::doPulseEnd(int i) const {
 void IoTest::labelDOvalClick(int i) {
     if (!m_labels || !DigitalLabels::contains(Bank::DO, i) || !m_labels->label(Bank::DO, i).enabled)
         return;
-    // The port first: with it closed nothing changes.
-    if (!m_transport.requireOpen())
+    // The port first: with it closed nothing changes; nor while another exchange runs.
+    if (!m_transport.requireOpen() || !beginExchange())
         return;
     bool on;
     if (m_labels->pulseLeft(i) != 0) {
@@ -186,35 +265,36 @@ void IoTest::labelDOvalClick(int i) {
     }
     m_labels->setLook(Bank::DO, i, on ? kOn : kOff, on ? pendingOnColor() : pendingOffColor());
     m_labels->setEnabled(Bank::DO, i, false);
-    m_transport.send(doWriteFrame(i, on));
-    restartTimer(m_timers.timer7, kSwitchTimeoutMs);
+    restartTimer(&m_switchTimeout, kSwitchTimeoutMs);
+    request(doWriteFrame(i, on));
 }
 
 // --- Timers ----------------------------------------------------------------------------
 
-void IoTest::timer3Tick() {
+void IoTest::autoReadTick() {
+    // Never a second request while one waits: this tick is skipped.
+    if (m_exchange && (m_exchange->awaiting() || !m_queue.empty()))
+        return;
     DIORead(Inputs);
 }
 
-void IoTest::timer5Tick() {
+void IoTest::inputReadTimedOut() {
     if (m_autoRead)
         return; // auto-read keeps the input read going
-    if (m_timers.timer5)
-        m_timers.timer5->stop();
+    m_inputReadTimeout.stop();
     if (diReadRunning())
         cmdDIReadClick();
 }
 
-void IoTest::timer6Tick() {
-    if (m_timers.timer6)
-        m_timers.timer6->stop();
+void IoTest::outputReadTimedOut() {
+    m_outputReadTimeout.stop();
     if (doReadRunning())
         cmdDOReadClick();
 }
 
-void IoTest::timer7Tick() {
-    if (m_timers.timer7)
-        m_timers.timer7->stop();
+void IoTest::switchTimedOut() {
+    m_switchTimeout.stop();
+    endExchangeWhenDone();
     if (!m_labels)
         return;
     // No echo came: an awaited switch is shown as not done.
@@ -227,7 +307,7 @@ void IoTest::timer7Tick() {
     }
 }
 
-void IoTest::timer13Tick() {
+void IoTest::pulseTick() {
     bool counting = false;
     if (m_labels) {
         for (int i = 0; i < DigitalLabels::kDoLabels; ++i) {
@@ -244,6 +324,6 @@ void IoTest::timer13Tick() {
             }
         }
     }
-    if (!counting && m_timers.timer13)
-        m_timers.timer13->stop();
+    if (!counting)
+        m_pulseCountdown.stop();
 }

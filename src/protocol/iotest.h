@@ -12,30 +12,30 @@
 #include <array>
 #include <cstdint>
 
-class QTimer;
-struct ReplyHooks;
+#include <QTimer>
 
-// The timers of the digital I/O test, all the main window's.
-struct IoTestTimers {
-    QTimer *timer3 = nullptr;  // input auto-read, 500 ms
-    QTimer *timer5 = nullptr;  // input read time-out, 5 s
-    QTimer *timer6 = nullptr;  // output read time-out, 5 s
-    QTimer *timer7 = nullptr;  // output switch time-out, 5 s once armed
-    QTimer *timer13 = nullptr; // output pulse countdown, 1 s
-};
+#include <deque>
+
+class Exchange;
+struct ReplyHooks;
 
 // The digital I/O test without widgets: the input and output read toggles (CmdDIRead,
 // CmdDORead), the auto-read box (CheckDIAutoRead), switching one output by a click on
 // its label, the time-outs and the pulse countdown. The labels are a DigitalLabels
 // model; the reply handler writes the reported states into it and ends the reads through
 // the hooks installReplyHooks() sets. The page binds its controls to this object.
+//
+// The test is one exchange with the unit from its first request until every read has
+// stopped and every switch is answered. Inside it one request waits at a time: a read
+// or switch asked for while another waits goes out once that one is answered or lost,
+// and an auto-read tick that finds a request waiting sends nothing.
 class IoTest : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kAutoReadMs = 500;       // Timer3
-    static constexpr int kReadTimeoutMs = 5000;   // Timer5, Timer6
-    static constexpr int kSwitchTimeoutMs = 5000; // Timer7
-    static constexpr int kPulseTickMs = 1000;     // Timer13
+    static constexpr int kAutoReadMs = 500;
+    static constexpr int kReadTimeoutMs = 5000;
+    static constexpr int kSwitchTimeoutMs = 5000;
+    static constexpr int kPulseTickMs = 1000;
 
     enum Ind { Inputs = 0, Outputs = 1 }; // DIORead's argument
 
@@ -51,7 +51,8 @@ public:
     // DoWriteFrame: 68 86 00 03 0F, ch (label index 0..7), v (0 off, 1 on), CRC.
     static QByteArray doWriteFrame(int ch, bool on);
 
-    IoTest(FrameTransport transport, DigitalLabels *labels, const IoTestTimers &timers,
+    // exchange: the one exchange with the unit; null runs the test alone (tests).
+    IoTest(FrameTransport transport, DigitalLabels *labels, Exchange *exchange = nullptr,
            QObject *parent = nullptr);
 
     // The read-toggle and auto-read queries and stops the reply handler relies on.
@@ -81,14 +82,25 @@ public:
     int doPulseEnd(int i) const;
 
     // Timer events.
-    void timer3Tick();
-    void timer5Tick();
-    void timer6Tick();
-    void timer7Tick();
-    void timer13Tick();
+    void autoReadTick();
+    void inputReadTimedOut();
+    void outputReadTimedOut();
+    void switchTimedOut();
+    void pulseTick();
 
     DigitalLabels *labels() const { return m_labels; }
-    const IoTestTimers &timers() const { return m_timers; }
+    // The test's own timers: input auto-read (500 ms), input and output read time-outs
+    // and the output switch time-out (5 s), the output pulse countdown (1 s).
+    QTimer *autoReadTimer() { return &m_autoReadTimer; }
+    QTimer *inputReadTimeout() { return &m_inputReadTimeout; }
+    QTimer *outputReadTimeout() { return &m_outputReadTimeout; }
+    QTimer *switchTimeout() { return &m_switchTimeout; }
+    QTimer *pulseCountdown() { return &m_pulseCountdown; }
+    // Whether the test holds the exchange (a read runs, a switch waits, a request waits
+    // to go out).
+    bool running() const;
+    // Everything of the test stops (a lost port): reads, waiting requests, the exchange.
+    void stopAll();
 
 signals:
     void diReadCaptionChanged(const QString &caption);
@@ -109,10 +121,24 @@ private:
     // Light-red labels show "0" red and light-green ones "1" green again.
     void unfadeLabels(Bank bank);
     bool hasColor(Bank bank, int i, const QColor &color) const;
+    // The test's exchange: begun by its first request (false when another runs), ended
+    // once nothing of the test runs any more.
+    bool beginExchange();
+    void endExchangeWhenDone();
+    // Sends a request now, or queues it while another waits for its reply.
+    void request(const QByteArray &frame);
+    void sendQueued();
 
     FrameTransport m_transport;
     DigitalLabels *m_labels;
-    IoTestTimers m_timers;
+    Exchange *m_exchange;
+    QTimer m_autoReadTimer;
+    QTimer m_inputReadTimeout;
+    QTimer m_outputReadTimeout;
+    QTimer m_switchTimeout;
+    QTimer m_pulseCountdown;
+    std::deque<QByteArray> m_queue;
+    bool m_holds = false; // the test holds the exchange
     QString m_diCaption = readCaption();
     QString m_doCaption = readCaption();
     bool m_autoRead = false;

@@ -5,6 +5,7 @@
 #include "common/gridmodel.h"
 #include "common/msgbox.h"
 #include "link/linkstate.h"
+#include "protocol/exchange.h"
 #include "protocol/recordframe.h"
 #include "protocol/replyhandler.h"
 
@@ -208,6 +209,8 @@ bool PhoneTabCommands::writePhoneTab() {
     }
     if (!m_transport.requireOpen())
         return false;
+    if (m_exchange && m_exchange->refuseIfBusy())
+        return false;
     // Every number is checked before anything is sent: a cell the packing would change
     // (too short, too long, a character outside 0-9 and A-F) is refused, not cut.
     RecordError error = RecordError::None;
@@ -217,16 +220,30 @@ bool PhoneTabCommands::writePhoneTab() {
             badNumber();
         return false;
     }
+    if (m_exchange && !m_exchange->beginOneShot(QStringLiteral("写入号码表")))
+        return false;
     return m_transport.send(PhoneTabWriteFrame(record));
 }
 
 bool PhoneTabCommands::readPhoneTab() {
+    if (m_exchange && m_exchange->refuseIfBusy())
+        return false;
     m_phoneReadByUser = 1; // also when the port is closed and nothing is sent
-    return readRequest && readRequest();
+    if (!m_transport.portOpen())
+        return readRequest && readRequest(); // the closed-port rule
+    if (m_exchange && !m_exchange->beginOneShot(QStringLiteral("读取号码表")))
+        return false;
+    if (readRequest && readRequest())
+        return true;
+    if (m_exchange)
+        m_exchange->end();
+    return false;
 }
 
 bool PhoneTabCommands::clearPhoneTab() {
     if (!m_transport.requireOpen())
+        return false;
+    if (m_exchange && !m_exchange->beginOneShot(QStringLiteral("清空号码表")))
         return false;
     m_tables->phone->setRows(1);
     return m_transport.send(PhoneTabClearFrame());
@@ -239,6 +256,9 @@ void PhoneTabCommands::readPhoneTabAfterList() {
 }
 
 void PhoneTabCommands::PhoneTabReply(const RecordReply &reply) {
+    // The last step of the read-all sequence and of "读取信息": their exchange ends here.
+    if (m_exchange)
+        m_exchange->end();
     if (m_state) {
         m_state->setProgressTotal(1);
         m_state->setProgressPos(2);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+class Exchange;
 class GridModel;
 class LinkState;
 struct RecordReply;
@@ -81,6 +82,9 @@ public:
     // the read request (readPhoneTab: empties the table and sends PhoneTabReadFrame).
     void setTransport(FrameTransport transport) { m_transport = std::move(transport); }
     void setLinkState(LinkState *state) { m_state = state; }
+    // "读取号码表", "写入号码表" and "清空号码表" each are one exchange with the unit, refused
+    // while another runs; the phone-table reply ends whatever exchange read it.
+    void setExchange(Exchange *exchange) { m_exchange = exchange; }
     std::function<bool()> readRequest;
 
     // PhoneReadByUser: 1 after "读取号码表" until an empty-table reply or the next read of
@@ -121,5 +125,6 @@ private:
     Tables *m_tables;
     FrameTransport m_transport;
     LinkState *m_state = nullptr;
+    Exchange *m_exchange = nullptr;
     int m_phoneReadByUser = 0;
 };

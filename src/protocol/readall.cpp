@@ -1,7 +1,9 @@
 #include "protocol/readall.h"
 
+#include "common/gridmodel.h"
 #include "common/hooks.h"
 #include "link/linkstate.h"
+#include "protocol/exchange.h"
 #include "protocol/channelcodec.h"
 #include "protocol/replyhandler.h"
 #include "protocol/requests.h"
@@ -17,9 +19,12 @@ constexpr int kLastSlot = 15;          // the acknowledgement of slot 15 ends th
 } // namespace
 
 ReadAll::ReadAll(LinkState *state, Tables *tables, AcqSettingsModel *acq, RecordRequests *requests,
-                 ReplyHandler *replies, QTimer *timer4, QObject *parent)
+                 ReplyHandler *replies, QObject *parent)
     : QObject(parent), m_state(state), m_tables(tables), m_acq(acq), m_requests(requests),
-      m_replies(replies), m_timer4(timer4) {
+      m_replies(replies) {
+    if (m_requests)
+        connect(m_requests->deviceReplyTimeout(), &QTimer::timeout, this,
+                &ReadAll::deviceReplyTimedOut);
     if (m_replies) {
         ReplyHooks &h = m_replies->hooks;
         h.acqReply = [this](const RecordReply &r) { AcqReply(r); };
@@ -139,16 +144,24 @@ void ReadAll::ExDevReply(const RecordReply &r) {
 
 void ReadAll::endOfDeviceList() {
     // The device step is over: its time-out must not halt the channels that follow.
-    if (m_timer4)
-        m_timer4->stop();
+    if (m_requests)
+        m_requests->deviceReplyTimeout()->stop();
+    const bool sequenceGoesOn = m_state && m_state->readAllMode() == 1;
     if (askHook(hooks.devReadRunning))
-        callHook(hooks.stopDevRead);
-    if (m_state && m_state->readAllMode() == 1) {
+        callHook(hooks.stopDevRead, sequenceGoesOn);
+    if (sequenceGoesOn) {
+        // Every table shows this unit's channels: a kind the chain does not reach (no
+        // channels, before the first kind that has some) is emptied here.
+        if (m_tables)
+            for (GridModel *grid : m_tables->channel)
+                grid->setRows(1);
         const ChannelKind k = firstChannelKind(m_chCount);
         callHook(hooks.startChannelRead, k);
         m_state->setProgressTotal(kMaxChannels[k]);
         m_state->setProgressPos(0);
         m_state->setProgressText(ChannelCodec::kindName(k));
+    } else if (m_exchange) {
+        m_exchange->end();
     }
     callHook(hooks.enablePages);
 }
@@ -192,9 +205,9 @@ void ReadAll::ExDevAck(const RecordReply &r) {
         m_requests->writeExDev(r.index + 1);
 }
 
-void ReadAll::timer4Tick() {
-    if (m_timer4)
-        m_timer4->stop();
+void ReadAll::deviceReplyTimedOut() {
+    if (m_requests)
+        m_requests->deviceReplyTimeout()->stop();
     const QString step = deviceStepName(m_requests ? m_requests->lastDeviceRequest()
                                                    : RecordRequests::kSettingsRecord);
     const bool writing = askHook(hooks.devWriteRunning);
@@ -202,7 +215,7 @@ void ReadAll::timer4Tick() {
         endDeviceWrite(step + QStringLiteral(" 无应答"));
     const bool reading = askHook(hooks.devReadRunning);
     if (reading)
-        callHook(hooks.stopDevRead);
+        callHook(hooks.stopDevRead, false);
     // A read that times out while the read-all flag is set halts the sequence, whether
     // the sequence itself or "读取设置" sent it.
     if (!writing && m_state && m_state->readAllMode() == 1)
@@ -210,5 +223,7 @@ void ReadAll::timer4Tick() {
     else if (reading)
         callHook(hooks.notice,
                  QStringLiteral("读取设置：") + step + QStringLiteral(" 无应答，已停止"));
+    if (m_exchange)
+        m_exchange->end();
     callHook(hooks.enablePages);
 }

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <functional>
 
+class Exchange;
 class LinkState;
-class QTimer;
 class RecordRequests;
 class ReplyHandler;
 struct RecordReply;
@@ -34,9 +34,10 @@ struct ReadAllHooks {
     std::function<void(int moduleType)> applyModuleType;
     // Starts the read of one channel kind as a press of its CmdReadCh does.
     std::function<void(ChannelKind kind)> startChannelRead;
-    // The device page toggles "读取设置" and "更新设置": reads "停止", stop operation.
+    // The device page toggles "读取设置" and "更新设置": reads "停止", stop operation (for
+    // the read: whether the read-all sequence goes on from there).
     std::function<bool()> devReadRunning;
-    std::function<void()> stopDevRead;
+    std::function<void(bool sequenceGoesOn)> stopDevRead;
     std::function<bool()> devWriteRunning;
     std::function<void()> stopDevWrite;
     // A device read or write that ended early: shown without blocking.
@@ -49,7 +50,7 @@ struct ReadAllHooks {
 // The settings and extension-device part of the read-all sequence and of the single
 // operations "读取设置" and "更新设置": the reply branches AcqReply, ExDevReply,
 // AcqAck and ExDevAck, each sending the next request, and the device and settings
-// time-out Timer4. Knows no widget.
+// time-out of their replies (RecordRequests::deviceReplyTimeout()). Knows no widget.
 class ReadAll : public QObject {
     Q_OBJECT
 public:
@@ -59,7 +60,9 @@ public:
 
     // replies: its hooks get the four branches, its ModFlags the settings' byte 1.
     ReadAll(LinkState *state, Tables *tables, AcqSettingsModel *acq, RecordRequests *requests,
-            ReplyHandler *replies, QTimer *timer4, QObject *parent = nullptr);
+            ReplyHandler *replies, QObject *parent = nullptr);
+    // The exchange in progress: ended when the device step is over and nothing follows.
+    void setExchange(Exchange *exchange) { m_exchange = exchange; }
 
     ReadAllHooks hooks;
     // The device-model list ComboDevName and the user template names, for the rows.
@@ -71,8 +74,8 @@ public:
     void ExDevReply(const RecordReply &r);
     void AcqAck(const RecordReply &r);
     void ExDevAck(const RecordReply &r);
-    // Timer event of Timer4.
-    void timer4Tick();
+    // No reply to the last device or settings request came in time.
+    void deviceReplyTimedOut();
 
     // ChCount: the counts of the last device reply that carried them (all 0 at start).
     ChCounts chCount() const { return m_chCount; }
@@ -110,7 +113,7 @@ private:
     AcqSettingsModel *m_acq;
     RecordRequests *m_requests;
     ReplyHandler *m_replies;
-    QTimer *m_timer4;
+    Exchange *m_exchange = nullptr;
     ChCounts m_chCount{};
     std::array<QByteArray, kDevSlots + 1> m_devRecs; // slot 0 never used
     AcqSettings m_settings;

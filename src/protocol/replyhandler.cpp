@@ -5,6 +5,7 @@
 #include "common/timers.h"
 #include "protocol/channelcodec.h"
 #include "protocol/digitallabels.h"
+#include "protocol/exchange.h"
 #include "protocol/recordframe.h"
 
 #include <QTimer>
@@ -63,23 +64,35 @@ void ReplyHandler::ReadBack_data_proc(const QByteArray &frame, int len) {
     const std::optional<std::uint8_t> sub = r.byte(4);
     if (!code || !sub)
         return;
-    switch (*code) {
+    // Only the reply the exchange in progress waits for is handled: a late reply, a
+    // duplicate or one nobody asked for acts on nothing. A state reply has no index.
+    const bool states = *code == 0x01 || *code == 0x02;
+    const std::optional<std::uint8_t> index = r.byte(5);
+    if (m_exchange && !m_exchange->takeFrame(*code, *sub, states || !index ? -1 : int(*index)))
+        return;
+    dispatch(r, *code, *sub, len);
+    if (m_exchange)
+        m_exchange->handled();
+}
+
+void ReplyHandler::dispatch(const Reader &r, std::uint8_t code, std::uint8_t sub, int len) {
+    switch (code) {
     case 0x01:
     case 0x02:
-        if (*sub == kDoStates || *sub == kDiStates)
-            digitalStates(r, *sub == kDoStates);
-        else if (*sub == kAiValues)
+        if (sub == kDoStates || sub == kDiStates)
+            digitalStates(r, sub == kDoStates);
+        else if (sub == kAiValues)
             analogValues(r);
         break;
     case 0x05:
     case 0x06:
-        if (*sub == kDoSet)
+        if (sub == kDoSet)
             outputEcho(r);
         // An AoSet echo shows nothing.
         break;
     case RecordFrame::kReadReply:
     case RecordFrame::kWriteAck:
-        recordMessage(r, *code, len);
+        recordMessage(r, code, len);
         break;
     default:
         break;

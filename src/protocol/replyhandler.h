@@ -9,6 +9,7 @@
 #include <functional>
 
 class DigitalLabels;
+class Exchange;
 class QTimer;
 
 // A record reply (frame code 0x0A) or write acknowledgement (0x0B) as the handler
@@ -66,6 +67,11 @@ public:
 
     ReplyHooks hooks;
 
+    // The exchange in progress: a reply is handled only when it is the one it waits
+    // for. Without one every reply is handled (tests of the branches alone).
+    void setExchange(Exchange *exchange) { m_exchange = exchange; }
+    Exchange *exchange() const { return m_exchange; }
+
     // frame: byte 0 is the frame's 0x68 (it may go on past the frame); len = L + 6.
     void ReadBack_data_proc(const QByteArray &frame, int len);
 
@@ -77,6 +83,7 @@ public:
 private:
     class Reader;
 
+    void dispatch(const Reader &r, std::uint8_t code, std::uint8_t sub, int len);
     void digitalStates(const Reader &r, bool outputs);
     void analogValues(const Reader &r);
     void outputEcho(const Reader &r);
@@ -86,5 +93,6 @@ private:
     DigitalLabels *m_labels;
     QTimer *m_timer7;
     QTimer *m_timer13;
+    Exchange *m_exchange = nullptr;
     std::uint8_t m_modFlags = 0;
 };

@@ -10,9 +10,11 @@
 #include <QTimer>
 
 RecordRequests::RecordRequests(FrameTransport transport, LinkState *state, Tables *tables,
-                               AcqSettingsModel *acq, QTimer *timer4)
-    : m_transport(std::move(transport)), m_state(state), m_tables(tables), m_acq(acq),
-      m_timer4(timer4) {}
+                               AcqSettingsModel *acq)
+    : m_transport(std::move(transport)), m_state(state), m_tables(tables), m_acq(acq) {
+    m_deviceReplyTimeout.setObjectName(QStringLiteral("deviceReplyTimeout"));
+    m_deviceReplyTimeout.setInterval(kDeviceTimeoutMs);
+}
 
 bool RecordRequests::readChParam(int ch, ChannelKind k) {
     if (!m_transport.requireOpen())
@@ -36,7 +38,7 @@ bool RecordRequests::readExDev(int slot) {
         return false;
     m_transport.send(RecordFrame::readRequest(RecordFrame::kExDev, std::uint8_t(slot & 0xFF)));
     m_lastDeviceRequest = slot;
-    restartTimer(m_timer4, m_deviceTimeoutMs);
+    restartTimer(&m_deviceReplyTimeout, m_deviceTimeoutMs);
     return true;
 }
 
@@ -65,7 +67,7 @@ bool RecordRequests::writeExDev(int slot) {
     m_lastDeviceRequest = slot;
     if (m_state)
         m_state->setProgressPos(slot + 2);
-    restartTimer(m_timer4, m_deviceTimeoutMs);
+    restartTimer(&m_deviceReplyTimeout, m_deviceTimeoutMs);
     return true;
 }
 
@@ -76,7 +78,7 @@ bool RecordRequests::readAcqSet() {
         m_acq->clearForRead();
     m_transport.send(RecordFrame::readRequest(RecordFrame::kAcqSet, 0));
     m_lastDeviceRequest = kSettingsRecord;
-    restartTimer(m_timer4, m_deviceTimeoutMs);
+    restartTimer(&m_deviceReplyTimeout, m_deviceTimeoutMs);
     if (m_state)
         m_state->setProgressText(QStringLiteral("读取参数"));
     return true;
@@ -102,7 +104,7 @@ bool RecordRequests::writeAcqSet() {
     }
     m_transport.send(RecordFrame::writeRequest(RecordFrame::kAcqSet, 0, s->encode()));
     m_lastDeviceRequest = kSettingsRecord;
-    restartTimer(m_timer4, m_deviceTimeoutMs);
+    restartTimer(&m_deviceReplyTimeout, m_deviceTimeoutMs);
     return true;
 }
 

@@ -226,11 +226,11 @@ private slots:
                                 .arg(afterAnswer)
                                 .arg(afterReference)));
         QVERIFY(rig.state.progressPos() >= 1);
-        QVERIFY(!rig.w.timer(8)->isActive());
+        QVERIFY(!rig.tool.handshake().pacing()->isActive());
         // No set-up command follows the answer.
         QTest::qWait(1300);
         QCOMPARE(rig.setupTimes.size(), 1);
-        QVERIFY(!rig.w.timer(8)->isActive());
+        QVERIFY(!rig.tool.handshake().pacing()->isActive());
     }
 
     void answerWithOffStartsNothing() {
@@ -279,7 +279,7 @@ private slots:
         QVERIFY(d->command1(0)->isEnabled());
         QVERIFY(d->combo1()->isEnabled());
         QVERIFY(!d->timer1()->isActive());
-        QVERIFY(!rig.w.timer(8)->isActive());
+        QVERIFY(!rig.tool.handshake().pacing()->isActive());
         QCOMPARE(rig.pagesEnabled(), pagesEnabledAfter);
         QCOMPARE(rig.pagesDisabled(), !pagesEnabledAfter);
     }
@@ -335,7 +335,7 @@ private slots:
         QTest::mouseClick(d->command1(1), Qt::LeftButton);
         QVERIFY(rig.w.link().isOpen());
         QCOMPARE(rig.w.windowTitle(), kCaptionHead + rig.unit.slavePath() + ",9600bps][演示模式]");
-        QVERIFY(!rig.w.timer(8)->isActive());
+        QVERIFY(!rig.tool.handshake().pacing()->isActive());
         QCOMPARE(rig.state.progressTotal(), 0);
         QCOMPARE(rig.state.readAllMode(), 1);
         QVERIFY(rig.pagesEnabled());
@@ -380,7 +380,7 @@ private slots:
         QTest::mouseClick(d->command2(), Qt::LeftButton);
         QVERIFY(rig.w.link().isOpen());
         QCOMPARE(rig.w.windowTitle(), kCaptionHead + rig.unit.slavePath() + ",9600bps][打开串口]");
-        QVERIFY(rig.w.timer(8)->isActive());
+        QVERIFY(rig.tool.handshake().pacing()->isActive());
         QCOMPARE(rig.state.readAllMode(), 1);
         QVERIFY(rig.pagesDisabled());
         Rig::settle();
@@ -403,7 +403,7 @@ private slots:
         ConnectDialog *d = rig.showOnUnit();
         QTest::mouseClick(d->command2(), Qt::LeftButton);
         QVERIFY(rig.w.link().isOpen());
-        QVERIFY(!rig.w.timer(8)->isActive());
+        QVERIFY(!rig.tool.handshake().pacing()->isActive());
         QVERIFY(rig.pagesEnabled());
         QTest::qWait(500);
         QVERIFY(rig.unit.received().isEmpty());
@@ -432,7 +432,7 @@ private slots:
         QTest::mouseClick(d->command1(0), Qt::LeftButton);
         // The progress below is set by hand: the handshake's next tick would take it for
         // an answer and start the read-all sequence over it.
-        rig.w.timer(8)->stop();
+        rig.tool.handshake().pacing()->stop();
         const int full = d->label4()->width();
         QVERIFY(full > 0);
         rig.state.setProgressText("开关量输入");
@@ -497,11 +497,11 @@ private slots:
 
         // "关闭串口": only the port closes; a running handshake sends nothing.
         rig.unit.clearReceived();
-        rig.w.timer(8)->start(300);
+        rig.tool.handshake().pacing()->start(300);
         m.mnuComClose->trigger();
         QVERIFY(!rig.w.link().isOpen());
         QTest::qWait(450);
-        QVERIFY(rig.w.timer(8)->isActive());
+        QVERIFY(rig.tool.handshake().pacing()->isActive());
         QVERIFY(rig.unit.received().isEmpty());
         QVERIFY(!rig.dialog());
         m.mnuComClose->trigger(); // already closed: nothing

@@ -5,6 +5,7 @@
 #include "mainwin/gridview.h"
 #include "mainwin/mainwindow.h"
 #include "app/tool.h"
+#include "protocol/channeltransfer.h"
 #include "common/twips.h"
 #include "msgrecorder.h"
 #include "protocol/calibration.h"
@@ -550,24 +551,26 @@ private slots:
         QCOMPARE(r.ai.text(1, 3), QString("+20.013"));
     }
 
-    // The tool finds the channel toggles by their control names.
+    // "读取量程" is the channel-table read of its kind, refused while that table is
+    // written.
     void readRangePressesTheChannelReadToggle() {
         Rig r;
         QVERIFY(r.open());
-        auto *read = new QPushButton("读取参数", &r.w);
-        read->setObjectName("CmdReadCh_3");
-        auto *write = new QPushButton("下置参数", &r.w);
-        write->setObjectName("CmdWriteCh_3");
-        int reads = 0;
-        connect(read, &QPushButton::clicked, this, [&reads] { ++reads; });
+        ChannelTransfer &channels = r.tool.channels();
         r.button("CmdAOchgRead")->click();
-        QCOMPARE(reads, 1);
-        r.button("CmdAIchgRead")->click(); // no AI toggle here: nothing happens
-        QCOMPARE(reads, 1);
-        write->setText("停止");
-        r.button("CmdAOchgRead")->click();
-        QCOMPARE(reads, 1);
+        QVERIFY(channels.reading(KindAO));
+        QVERIFY(r.unit.waitForRequests(1, kWaitMs));
+        QVERIFY(r.unit.requests().at(0).startsWith(QByteArray::fromHex("688a00020400")));
+        channels.readToggle(KindAO); // stop
+        QVERIFY(!channels.reading(KindAO));
+
+        r.w.tables().channel[KindAI]->setRows(2);
+        channels.writeToggle(KindAI);
+        QVERIFY(channels.writing(KindAI));
+        r.button("CmdAIchgRead")->click();
+        QVERIFY(!channels.reading(KindAI));
         QCOMPARE(r.dialogs, 0);
+        channels.writeToggle(KindAI);
     }
 };
 

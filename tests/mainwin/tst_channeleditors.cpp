@@ -1,3 +1,4 @@
+#include "barewindow.h"
 #include "common/gridmodel.h"
 #include "mainwin/channeleditors.h"
 #include "mainwin/channelpage.h"
@@ -75,7 +76,8 @@ struct Fixture {
         QTest::keyClicks(e, typed);
     }
 
-    MainWindow w;
+    BareWindow bare;
+    MainWindow &w = bare.w;
     ChannelEditors *editors = nullptr;
     QList<int> pickerOpened;
     int maskWhenPickerOpened = -1;
@@ -88,7 +90,6 @@ class TestChannelEditors : public QObject {
 private slots:
     void editorsSitInTheirFrames() {
         Fixture f;
-        QCOMPARE(ChannelEditors::of(f.w), f.editors);
         f.w.show();
         f.w.selectTab(1);
         QVERIFY(QTest::qWaitForWindowExposed(&f.w));
@@ -378,7 +379,8 @@ private slots:
     void chosenRecipientsOpenThePhonePicker() {
         QFETCH(int, confirmed);
         QFETCH(int, entry);
-        MainWindow w;
+        BareWindow bare;
+        MainWindow &w = bare.w;
         ChannelEditors *editors = installChannelEditors(w);
         w.hooks().showConnectDialog = [](QWidget *) {};
         w.load();

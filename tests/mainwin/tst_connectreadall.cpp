@@ -124,7 +124,6 @@ private slots:
         QCOMPARE(r.rows(KindDO), 5);
         QCOMPARE(r.rows(KindAI), 9);
         QCOMPARE(r.rows(KindAO), 3);
-        QVERIFY(!r.w.timer(1)->isActive());
         QTRY_VERIFY(!r.dialog());
         r.w.link().close();
     }

@@ -46,7 +46,7 @@ struct Rig {
         tool.window().hooks().showConnectDialog = [this](QWidget *) { ++dialogs; };
     }
     bool open() { return openOnUnit(tool.window().link(), unit); }
-    QTimer *timer(int n) { return tool.window().timer(n); }
+    IoTest &io() { return tool.ioTest(); }
 };
 
 } // namespace
@@ -163,7 +163,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(label->isEnabled(), kWaitMs);
         QVERIFY(shows(label, "1", kGreen));
         QTRY_VERIFY_WITH_TIMEOUT(shows(label, "0", kRed), 4000);
-        QVERIFY(!rig.timer(7)->isActive());
+        QVERIFY(!rig.io().switchTimeout()->isActive());
         // From the echo: "1", then "2", "1" and the fallback "0", a second apart.
         QStringList captions;
         QList<qint64> times;
@@ -178,7 +178,7 @@ private slots:
             const qint64 gap = times[i] - times[i - 1];
             QVERIFY2(gap >= 850 && gap <= 1300, qPrintable(QString("gap %1 ms").arg(gap)));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.timer(13)->isActive(), 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.io().pulseCountdown()->isActive(), 1500);
     }
 
     void unansweredSwitchRevertsAfterFiveSeconds() {
@@ -197,7 +197,7 @@ private slots:
         QVERIFY(shows(label, "1", kLightGreen));
         QTRY_VERIFY_WITH_TIMEOUT(shows(label, "0", kRed), 1500);
         QVERIFY(label->isEnabled());
-        QVERIFY(!rig.timer(7)->isActive());
+        QVERIFY(!rig.io().switchTimeout()->isActive());
     }
 
     void closedPortShowsTheConnectDialogAndSendsNothing() {
@@ -208,11 +208,11 @@ private slots:
         QCOMPARE(rig.dialogs, 1);
         QVERIFY(shows(rig.page->labelDOval(5), "0", kRed));
         QVERIFY(rig.page->labelDOval(5)->isEnabled());
-        QVERIFY(!rig.timer(7)->isActive());
+        QVERIFY(!rig.io().switchTimeout()->isActive());
         rig.page->cmdDORead()->click();
         QCOMPARE(rig.dialogs, 2);
         QCOMPARE(rig.page->cmdDORead()->text(), QStringLiteral("停止"));
-        QVERIFY(rig.timer(6)->isActive());
+        QVERIFY(rig.io().outputReadTimeout()->isActive());
         QTest::qWait(50);
         QVERIFY(rig.unit.received().isEmpty());
     }

@@ -1,8 +1,9 @@
 #include "link/connectdialog.h"
+#include "link/handshake.h"
 #include "link/seriallink.h"
+#include "protocol/readalltail.h"
 #include "mainwin/channelpage.h"
 #include "mainwin/iotestpage.h"
-#include "app/lostport.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/statusnotice.h"
 #include "app/tool.h"
@@ -148,10 +149,12 @@ private slots:
         QVERIFY(!tool.channels().reading(KindDI));
         QVERIFY(!tool.channels().writing(KindDI));
         QCOMPARE(io->diReadCaption(), IoTest::readCaption());
-        for (int n : {4, 5, 6, 8, 10})
-            QVERIFY2(!w.timer(n)->isActive(), qPrintable(QStringLiteral("Timer%1").arg(n)));
-        for (QTimer *t : w.findChildren<QTimer *>(QStringLiteral("ReadAllTailTimer")))
-            QVERIFY(!t->isActive());
+        for (QTimer *t :
+             {tool.requests().deviceReplyTimeout(), tool.ioTest().inputReadTimeout(),
+              tool.ioTest().outputReadTimeout(), tool.handshake().pacing(),
+              tool.readAllTail().infoRequestPause(), tool.readAllTail().tailReplyTimeout()})
+            QVERIFY2(!t->isActive(), qPrintable(t->objectName()));
+        QVERIFY(!tool.exchange().busy());
         QTest::qWait(kQuietAfterLossMs);
         QCOMPARE(notices, QStringList{lostPortNotice(unit.slavePath())});
         QVERIFY(boxes.shown.isEmpty());

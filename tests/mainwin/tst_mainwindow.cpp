@@ -1,3 +1,4 @@
+#include "barewindow.h"
 #include "common/gridmodel.h"
 #include "link/seriallink.h"
 #include "mainwin/calibpage.h"
@@ -61,7 +62,8 @@ struct Started {
     }
     template <typename T> T *find(const QString &name) const { return w.findChild<T *>(name); }
 
-    MainWindow w;
+    BareWindow bare;
+    MainWindow &w = bare.w;
     QStringList calls;
     int rowsAtWriteThrough = -1;
     GridModel *devGridAtInit = nullptr;
@@ -250,32 +252,9 @@ private slots:
         QCOMPARE(s.w.phonePage()->geometry().topLeft(), QPoint(twipsToPx(240), twipsToPx(480)));
     }
 
-    void timersHaveTheirDesignState_data() {
-        QTest::addColumn<int>("n");
-        QTest::addColumn<int>("interval");
-        QTest::addColumn<bool>("active");
-        const int designs[][3] = {{1, 5000, 0}, {3, 500, 0},  {4, 0, 0},     {5, 5000, 0},
-                                  {6, 5000, 0}, {7, 0, 0},    {8, 1000, 0},  {10, 100, 0},
-                                  {11, 200, 1}, {12, 100, 0}, {13, 1000, 0}, {14, 100, 0},
-                                  {15, 100, 0}};
-        for (const auto &d : designs)
-            QTest::addRow("Timer%d", d[0]) << d[0] << d[1] << bool(d[2]);
-    }
-
-    void timersHaveTheirDesignState() {
-        MainWindow w;
-        QFETCH(int, n);
-        QTimer *t = w.timer(n);
-        QVERIFY(t);
-        QCOMPARE(t->objectName(), QString("Timer%1").arg(n));
-        QTEST(t->interval(), "interval");
-        QTEST(t->isActive(), "active");
-        QVERIFY(!w.timer(2));
-        QVERIFY(!w.timer(9));
-    }
-
     void menusCarryTheirNamesAndCaptions() {
-        MainWindow w;
+        BareWindow bare;
+        MainWindow &w = bare.w;
         const QList<QPair<QString, QString>> entries{
             {"mnuOpen", "打开(Open)"},     {"mnuSave", "保存(Save)"},
             {"mnuExit", "退出(Exit)"},     {"mnuDevLink", "连接设备"},
@@ -447,7 +426,8 @@ private slots:
     }
 
     void editionSwitchDisablesTheCalibrationButtons() {
-        MainWindow w;
+        BareWindow bare;
+        MainWindow &w = bare.w;
         w.hooks().showConnectDialog = [](QWidget *) {};
         w.load(); // empty edition setting: all enabled
         const QStringList names{"CmdAIoffset", "CmdAIcalib", "CmdAIchgSet",
@@ -463,7 +443,8 @@ private slots:
     }
 
     void standInConnectDialogIsModelessAndOwned() {
-        MainWindow w;
+        BareWindow bare;
+        MainWindow &w = bare.w;
         w.load();
         auto *dlg = w.findChild<QDialog *>("frm7900MOD");
         QVERIFY(dlg);
@@ -491,7 +472,8 @@ private slots:
     // A notice stays until the next operation starts: a status tip passing over the bar
     // (a menu entry under the mouse) does not wipe it.
     void noticeStaysUntilTheNextOperationStarts() {
-        MainWindow w;
+        BareWindow bare;
+        MainWindow &w = bare.w;
         w.show();
         w.showNotice(QString("操作已结束"));
         auto *label = w.statusBar()->findChild<QLabel *>("NoticeLabel");

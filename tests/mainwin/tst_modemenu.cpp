@@ -1,3 +1,4 @@
+#include "barewindow.h"
 #include "link/seriallink.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/modemenu.h"
@@ -14,7 +15,8 @@ private slots:
     void presetsSendTheirCommandAndResetAsksFirst() {
         SimUnit unit;
         QVERIFY(unit.isValid());
-        MainWindow w;
+        BareWindow bare;
+        MainWindow &w = bare.w;
         connectModeMenu(w);
         QVERIFY(openOnUnit(w.link(), unit));
         const MainMenus &m = w.menus();
@@ -44,7 +46,8 @@ private slots:
     }
 
     void closedPortSendsAndShowsNothing() {
-        MainWindow w;
+        BareWindow bare;
+        MainWindow &w = bare.w;
         connectModeMenu(w);
         bool dialogAsked = false;
         connect(&w.link(), &SerialLink::connectDialogRequested, this, [&] { dialogAsked = true; });

@@ -6,7 +6,8 @@
 #include "mainwin/iotestpage.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/statusnotice.h"
-#include "app/readallwiring.h"
+#include "protocol/devicelist.h"
+#include "protocol/readall.h"
 #include "mainwin/tabstrip.h"
 #include "app/tool.h"
 #include "msgrecorder.h"
@@ -93,7 +94,7 @@ private slots:
         QCOMPARE(r.grid.text(2, DeviceTable::ColDevChNum), QStringLiteral("2"));
         QCOMPARE(r.tool.acqSettings().text(AcqSettingsModel::TxtPeriod), QStringLiteral("5"));
         QCOMPARE(r.tool.acqSettings().text(AcqSettingsModel::TxtUpLoadTime), QStringLiteral("250"));
-        QCOMPARE(readAllOf(r.tool)->chCount(), (ChCounts{4, 0, 2, 0}));
+        QCOMPARE(r.tool.readAll().chCount(), (ChCounts{4, 0, 2, 0}));
         QVERIFY(r.boxes.shown.isEmpty());
     }
 
@@ -211,7 +212,7 @@ private slots:
         r.storeDevices(3);
         r.unit.setChannelCounts(1, 0, 0, 0);
         QList<ChannelKind> started;
-        readAllOf(r.tool)->hooks.startChannelRead = [&](ChannelKind k) { started << k; };
+        r.tool.readAll().hooks.startChannelRead = [&](ChannelKind k) { started << k; };
         r.w.linkState().setReadAllMode(1);
         r.page.setEnabled(false);
         r.w.tabStrip()->setEnabled(false);
@@ -220,7 +221,8 @@ private slots:
             if (r.unit.requests().size() == 3)
                 r.unit.setFailure(SimUnit::Failure::Silence);
         });
-        r.tool.requests().readAcqSet(); // as the handshake answer does
+        r.tool.exchange().begin(QStringLiteral("连接读取")); // as "连接" does
+        r.tool.requests().readAcqSet();                      // as the handshake answer does
         QTRY_VERIFY_WITH_TIMEOUT(r.page.isEnabled(), kWaitMs);
         QVERIFY(r.w.tabStrip()->isEnabled());
         QCOMPARE(r.grid.rows(), 2); // the row read so far stays
@@ -248,13 +250,14 @@ private slots:
         r.storeDevices(1);
         r.unit.setChannelCounts(0, 8, 4, 2);
         QList<ChannelKind> started;
-        readAllOf(r.tool)->hooks.startChannelRead = [&](ChannelKind k) { started << k; };
+        r.tool.readAll().hooks.startChannelRead = [&](ChannelKind k) { started << k; };
         r.w.setWindowTitle(QStringLiteral("Ovra 参数设置V1.0 [%1,9600bps][正在初始化...]")
                                .arg(r.unit.slavePath()));
         r.w.linkState().setReadAllMode(1);
         r.page.setEnabled(false);
         r.w.tabStrip()->setEnabled(false);
-        r.tool.requests().readAcqSet(); // as the handshake answer does
+        r.tool.exchange().begin(QStringLiteral("连接读取")); // as "连接" does
+        r.tool.requests().readAcqSet();                      // as the handshake answer does
         QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty(), kWaitMs);
         QCOMPARE(started, QList<ChannelKind>{KindDO});
         const LinkState &s = r.w.linkState();
@@ -282,16 +285,14 @@ private slots:
     void rowButtonsAndDoubleClickReachTheList() {
         Rig r;
         QList<QPair<int, bool>> wizards;
-        deviceListOf(r.tool)->openWizard = [&](int row, bool isNew) {
-            wizards.append({row, isNew});
-        };
+        r.tool.deviceList().openWizard = [&](int row, bool isNew) { wizards.append({row, isNew}); };
         r.page.cmdXinJian()->click();
         QCOMPARE(r.grid.rows(), 2);
         QVERIFY(!r.page.grid()->isEnabled());
-        deviceListOf(r.tool)->releaseWizardRow();
+        r.tool.deviceList().releaseWizardRow();
         emit r.page.grid()->cellDoubleClicked(1, 3);
         QCOMPARE(wizards, (QList<QPair<int, bool>>{{1, true}, {1, false}}));
-        deviceListOf(r.tool)->releaseWizardRow();
+        r.tool.deviceList().releaseWizardRow();
         r.page.cmdShanChu()->click();
         QCOMPARE(r.grid.rows(), 1);
     }

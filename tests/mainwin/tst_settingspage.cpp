@@ -3,7 +3,6 @@
 #include "mainwin/devicepage.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/settingspage.h"
-#include "app/settingswiring.h"
 #include "mainwin/tabstrip.h"
 #include "app/tool.h"
 #include "common/twips.h"
@@ -43,12 +42,12 @@ struct Page {
     template <typename T> T *find(const QString &name) const { return page.findChild<T *>(name); }
 };
 
-// The main window started without a connect dialog, with the settings page wired in.
+// The tool's main window started without a connect dialog.
 struct Window {
-    MainWindow w;
+    Tool tool;
+    MainWindow &w = tool.window();
     Window() {
         w.hooks().showConnectDialog = [](QWidget *) {};
-        ConnectSettingsPage(w);
         w.load();
     }
 };
@@ -236,10 +235,10 @@ private slots:
         QCOMPARE(boxes.shown.size(), 1);
     }
 
-    void timer11ShowsTheChosenBox() {
+    void rtuFieldDisplayShowsTheChosenBox() {
         Window win;
         SettingsPage *page = win.w.settingsPage();
-        QVERIFY(win.w.timer(11)->isActive());
+        QVERIFY(page->rtuFieldDisplay()->isActive());
         page->comboRtuSet()->setCurrentIndex(3);
         QTRY_VERIFY_WITH_TIMEOUT(!page->textDtuSet(6)->isHidden(), 2000);
         for (int i : {2, 4, 5, 7, 8})

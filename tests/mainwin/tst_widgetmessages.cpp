@@ -66,8 +66,8 @@ class TestWidgetMessages : public QObject {
 private slots:
     void cleanup() { setMessageHandler({}); }
 
-    // The connect dialog is active when a reply opens a box, and the phone-table reply
-    // that ends the read-all sequence arrives with it: the dialog must not take the box
+    // The connect dialog is active when a box opens, and the phone-table reply that ends
+    // the read-all sequence arrives while it is open: the dialog must not take the box
     // with it when it closes; it closes once the box has been answered.
     void boxOutlivesTheConnectDialogThatWasActive() {
         SimUnit unit;
@@ -99,7 +99,10 @@ private slots:
 
         BoxWatch watch;
         watchBox(watch, tool.connectDialogs());
-        w.phonePage()->cmdReadPhoneTab()->click(); // "读取号码表": the unit's table is empty
+        // A box raised while the read-all runs on to its end (the press of a page
+        // button that tells something, an error of the template store).
+        QTimer::singleShot(
+            0, &w, [] { showMessage(QStringLiteral("号码表空的"), QStringLiteral("提示")); });
         QTRY_VERIFY_WITH_TIMEOUT(watch.answered, kWaitMs);
 
         QCOMPARE(watch.text, QStringLiteral("号码表空的"));

@@ -91,8 +91,7 @@ struct Direct {
     LinkState state;
     Tables tables;
     AcqSettingsModel acq;
-    QTimer timer4;
-    RecordRequests req{port.transport(), &state, &tables, &acq, &timer4};
+    RecordRequests req{port.transport(), &state, &tables, &acq};
     ChannelTransfer transfer{&req, &tables, &state};
     QStringList notices;
 
@@ -147,7 +146,7 @@ private slots:
         QCOMPARE(di.row(), 3); // the last row read is current
         QVERIFY(rig.notices.isEmpty());
         QCOMPARE(rig.pagesEnabled, 1);
-        QVERIFY(!rig.transfer.timer(KindDI)->isActive());
+        QVERIFY(!rig.transfer.replyTimeout(KindDI)->isActive());
     }
 
     void silentUnitIsAskedFourTimesFiveSecondsApartThenTheReadStops() {
@@ -382,7 +381,7 @@ private slots:
                      *ChannelCodec::encodeRow(KindDI, di, i + 1));
         }
         QVERIFY(rig.notices.isEmpty());
-        QVERIFY(!rig.transfer.timer(KindDI)->isActive());
+        QVERIFY(!rig.transfer.replyTimeout(KindDI)->isActive());
     }
 
     // Each row sent restarts the time-out: a table whose write takes longer than one
@@ -483,7 +482,7 @@ private slots:
         QVERIFY2(d.notices[0].contains(QStringLiteral("开关量输入 CH%1").arg(channel)),
                  qPrintable(d.notices[0]));
         QVERIFY2(d.notices[0].contains(says), qPrintable(d.notices[0]));
-        QVERIFY(!d.transfer.timer(KindDI)->isActive());
+        QVERIFY(!d.transfer.replyTimeout(KindDI)->isActive());
     }
 
     void togglesStartAndStop() {

@@ -18,10 +18,10 @@ struct Fixture {
     LinkState state;
     Tables tables;
     AcqSettingsModel acq;
-    QTimer timer4;
-    RecordRequests req{port.transport(), &state, &tables, &acq, &timer4};
+    RecordRequests req{port.transport(), &state, &tables, &acq};
+    QTimer &timer4 = *req.deviceReplyTimeout();
     GridModel &grid = *tables.device;
-    DeviceList list{&grid, &state, &req, &timer4};
+    DeviceList list{&grid, &state, &req};
     QList<QPair<int, bool>> wizards;
 
     // n device rows; cell (r, c) of a row holds "r.c" from column 2 on, column 0 "m<r>".

@@ -88,16 +88,16 @@ private slots:
     void informationText_data() {
         QTest::addColumn<QByteArray>("packet");
         QTest::addColumn<QStringList>("calls");
-        const QString fc = QStringLiteral("frame:") + QString::fromLatin1(reply(2, 0).toHex());
         QTest::newRow("at start") << QByteArray("QZ_LIST\r\nA:1\r\n")
                                   << QStringList{"list", "phonetab"};
-        QTest::newRow("ends at char 10")
+        QTest::newRow("after three characters")
             << QByteArray("abcQZ_LIST\r\n") << QStringList{"list", "phonetab"};
-        // From character 11 on it is a plain text reply: without OK it is dropped ...
-        QTest::newRow("from char 11, no OK") << QByteArray("abcdQZ_LIST\r\n") << QStringList{};
-        // ... and with OK it goes to the setting decoder.
-        QTest::newRow("from char 11, OK")
-            << QByteArray("abcdQZ_LIST\r\nOK\r\n") << QStringList{"setting", fc};
+        // Wherever it stands: after a frame that came in the same packet, too, and
+        // with or without an OK line.
+        QTest::newRow("after a frame")
+            << reply(2, 1) + QByteArray("QZ_LIST\r\nA:1\r\n") << QStringList{"list", "phonetab"};
+        QTest::newRow("far in, OK")
+            << QByteArray("abcdefghijklQZ_LIST\r\nOK\r\n") << QStringList{"list", "phonetab"};
         // Characters, not bytes: three Chinese characters are six GBK bytes.
         QTest::newRow("after double-byte characters")
             << Gbk::encode(QStringLiteral("设备号QZ_LIST\r\n")) << QStringList{"list", "phonetab"};
@@ -113,7 +113,9 @@ private slots:
         QCOMPARE(rec.calls, calls);
         if (calls.contains("list")) {
             QCOMPARE(state.progressPos(), 7);
-            QCOMPARE(rec.listText, Gbk::decode(packet + reply(2, 0)));
+            // Read from its own mark.
+            const QByteArray rx = packet + reply(2, 0);
+            QCOMPARE(rec.listText, Gbk::decode(rx.mid(rx.indexOf("QZ_LIST"))));
         }
     }
 

@@ -21,24 +21,21 @@ const QColor kRed(255, 0, 0);
 const QColor kLightGreen(224, 255, 224);
 const QColor kLightRed(255, 224, 224);
 
-// The I/O test on a fake port, with the reply handler and the window's timers at their
-// design intervals. Ticks are run by hand.
+// The I/O test on a fake port, with the reply handler and the test's own timers. Ticks
+// are run by hand.
 struct Rig {
     FakeFramePort port;
     Tables tables;
     DigitalLabels labels;
-    QTimer t3, t5, t6, t7, t13;
+    IoTest io{port.transport(), &labels};
+    QTimer &t3 = *io.autoReadTimer();
+    QTimer &t5 = *io.inputReadTimeout();
+    QTimer &t6 = *io.outputReadTimeout();
+    QTimer &t7 = *io.switchTimeout();
+    QTimer &t13 = *io.pulseCountdown();
     ReplyHandler handler{&tables, &labels, &t7, &t13};
-    IoTest io{port.transport(), &labels, IoTestTimers{&t3, &t5, &t6, &t7, &t13}};
 
-    Rig() {
-        t3.setInterval(500);
-        t5.setInterval(5000);
-        t6.setInterval(5000);
-        t7.setInterval(0);
-        t13.setInterval(1000);
-        io.installReplyHooks(handler.hooks);
-    }
+    Rig() { io.installReplyHooks(handler.hooks); }
     void reply(const QByteArray &frame) {
         handler.ReadBack_data_proc(handOver(frame), frame.size());
     }
@@ -137,14 +134,14 @@ private slots:
         Rig rig;
         rig.labels.setState(Bank::DI, 0, false);
         rig.io.cmdDIReadClick();
-        rig.io.timer5Tick();
+        rig.io.inputReadTimedOut();
         QVERIFY(!rig.t5.isActive());
         QCOMPARE(rig.io.diReadCaption(), QStringLiteral("读状态"));
         QVERIFY(shows(rig.di(0), "0", kRed));
 
         rig.io.setAutoRead(true);
         QVERIFY(rig.t5.isActive());
-        rig.io.timer5Tick(); // auto-read keeps it going and the timer running
+        rig.io.inputReadTimedOut(); // auto-read keeps it going and the timer running
         QVERIFY(rig.t5.isActive());
         QCOMPARE(rig.io.diReadCaption(), QStringLiteral("停止"));
     }
@@ -165,7 +162,7 @@ private slots:
 
         // A tick reads again without fading the labels or restarting the time-out.
         rig.t5.stop();
-        rig.io.timer3Tick();
+        rig.io.autoReadTick();
         QCOMPARE(rig.port.sent.size(), 2);
         QCOMPARE(rig.port.sent.last(), hex("6882000102EDE0"));
         QVERIFY(shows(rig.di(0), "1", kGreen));
@@ -218,7 +215,7 @@ private slots:
         QVERIFY(rig.t3.isActive());
 
         rig.io.cmdDOReadClick();
-        rig.io.timer6Tick();
+        rig.io.outputReadTimedOut();
         QVERIFY(!rig.t6.isActive());
         QCOMPARE(rig.io.doReadCaption(), QStringLiteral("读状态"));
         QVERIFY(shows(rig.dout(0), "1", kGreen));
@@ -269,7 +266,7 @@ private slots:
         QVERIFY(rig.dout(0).enabled);
         QVERIFY(!rig.t7.isActive());
         // Nothing left to revert.
-        rig.io.timer7Tick();
+        rig.io.switchTimedOut();
         QVERIFY(shows(rig.dout(0), "1", kGreen));
     }
 
@@ -279,7 +276,7 @@ private slots:
         rig.labels.setState(Bank::DO, 2, false);
         rig.io.labelDOvalClick(0); // blank -> awaiting on
         rig.io.labelDOvalClick(1); // on -> awaiting off
-        rig.io.timer7Tick();
+        rig.io.switchTimedOut();
         QVERIFY(!rig.t7.isActive());
         QVERIFY(shows(rig.dout(0), "0", kRed));
         QVERIFY(shows(rig.dout(1), "1", kGreen));
@@ -297,15 +294,15 @@ private slots:
         QVERIFY(rig.t13.isActive());
         QCOMPARE(rig.t13.interval(), 1000);
 
-        rig.io.timer13Tick();
+        rig.io.pulseTick();
         QVERIFY(shows(rig.dout(1), "2", kGreen));
-        rig.io.timer13Tick();
+        rig.io.pulseTick();
         QVERIFY(shows(rig.dout(1), "1", kGreen));
-        rig.io.timer13Tick();
+        rig.io.pulseTick();
         QVERIFY(shows(rig.dout(1), "0", kRed)); // DoPulseEnd 0
         QCOMPARE(rig.labels.pulseLeft(1), 0);
         QVERIFY(rig.t13.isActive());
-        rig.io.timer13Tick(); // nothing counted: the countdown timer stops
+        rig.io.pulseTick(); // nothing counted: the countdown timer stops
         QVERIFY(!rig.t13.isActive());
     }
 
@@ -313,7 +310,7 @@ private slots:
         Rig rig;
         rig.io.labelDOvalClick(4);
         rig.echo(4, true, 10);
-        rig.io.timer13Tick();
+        rig.io.pulseTick();
         QVERIFY(shows(rig.dout(4), "9", kGreen));
         rig.io.labelDOvalClick(4);
         QCOMPARE(rig.port.sent.last(), IoTest::doWriteFrame(4, false));
@@ -339,13 +336,13 @@ private slots:
         QCOMPARE(rig.port.dialogs, 2);
         QCOMPARE(rig.io.diReadCaption(), QStringLiteral("停止"));
         QVERIFY(shows(rig.di(0), "0", kLightRed));
-        rig.io.timer5Tick();
+        rig.io.inputReadTimedOut();
         QCOMPARE(rig.io.diReadCaption(), QStringLiteral("读状态"));
         QVERIFY(shows(rig.di(0), "0", kRed));
 
         // Each auto-read tick asks again.
         rig.io.setAutoRead(true);
-        rig.io.timer3Tick();
+        rig.io.autoReadTick();
         QCOMPARE(rig.port.dialogs, 4);
         QVERIFY(rig.port.sent.isEmpty());
     }

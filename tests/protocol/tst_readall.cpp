@@ -57,10 +57,11 @@ struct Fixture {
     Tables tables;
     AcqSettingsModel acq;
     DigitalLabels labels;
-    QTimer timer4, timer7, timer13;
-    RecordRequests req{port.transport(), &state, &tables, &acq, &timer4};
+    QTimer timer7, timer13;
+    RecordRequests req{port.transport(), &state, &tables, &acq};
+    QTimer &timer4 = *req.deviceReplyTimeout();
     ReplyHandler replies{&tables, &labels, &timer7, &timer13};
-    ReadAll all{&state, &tables, &acq, &req, &replies, &timer4};
+    ReadAll all{&state, &tables, &acq, &req, &replies};
 
     bool readRunning = false, writeRunning = false;
     int readStops = 0, writeStops = 0, pagesEnabled = 0;
@@ -71,7 +72,7 @@ struct Fixture {
     Fixture() {
         ReadAllHooks &h = all.hooks;
         h.devReadRunning = [this] { return readRunning; };
-        h.stopDevRead = [this] {
+        h.stopDevRead = [this](bool) {
             ++readStops;
             readRunning = false;
         };
@@ -365,7 +366,7 @@ private slots:
         f.readRunning = reading;
         f.writeRunning = writing;
         f.state.setReadAllMode(readAll);
-        f.all.timer4Tick();
+        f.all.deviceReplyTimedOut();
         QTEST(f.notices, "notices");
         QTEST(f.halts, "halts");
     }
@@ -374,7 +375,7 @@ private slots:
         Fixture f;
         f.req.readAcqSet();
         f.state.setReadAllMode(1);
-        f.all.timer4Tick();
+        f.all.deviceReplyTimedOut();
         QCOMPARE(f.halts, QStringList{"采集设置 无应答"});
     }
 
@@ -397,12 +398,12 @@ private slots:
         Fixture f;
         f.timer4.start(100000);
         f.readRunning = f.writeRunning = true;
-        f.all.timer4Tick();
+        f.all.deviceReplyTimedOut();
         QVERIFY(!f.timer4.isActive());
         QCOMPARE(f.readStops, 1);
         QCOMPARE(f.writeStops, 1);
         QCOMPARE(f.pagesEnabled, 1);
-        f.all.timer4Tick(); // idle toggles are left alone
+        f.all.deviceReplyTimedOut(); // idle toggles are left alone
         QCOMPARE(f.readStops, 1);
         QCOMPARE(f.writeStops, 1);
         QCOMPARE(f.pagesEnabled, 2);

@@ -509,8 +509,7 @@ private slots:
         // The tool still speaks afterwards.
         FakeFramePort port;
         AcqSettingsModel acq;
-        QTimer timer4;
-        RecordRequests req(port.transport(), &linkState, &tables, &acq, &timer4);
+        RecordRequests req(port.transport(), &linkState, &tables, &acq);
         QVERIFY(req.readChParam(1, KindDI));
         QCOMPARE(port.sent.last(), hex("688A00020200318C"));
         Fixture f;

@@ -23,8 +23,8 @@ struct Fixture {
     LinkState state;
     Tables tables;
     AcqSettingsModel acq;
-    QTimer timer4;
-    RecordRequests req{port.transport(), &state, &tables, &acq, &timer4};
+    RecordRequests req{port.transport(), &state, &tables, &acq};
+    QTimer &timer4 = *req.deviceReplyTimeout();
 
     QByteArray last() const { return port.sent.isEmpty() ? QByteArray() : port.sent.last(); }
 };
@@ -142,8 +142,7 @@ private slots:
         LinkState state;
         Tables tables;
         AcqSettingsModel acq;
-        QTimer timer4;
-        RecordRequests req(FrameTransport::forLink(&link), &state, &tables, &acq, &timer4);
+        RecordRequests req(FrameTransport::forLink(&link), &state, &tables, &acq);
         QSignalSpy dialog(&link, &SerialLink::connectDialogRequested);
         QVERIFY(!req.readChParam(1, KindDI));
         QVERIFY(!req.readPhoneTab());

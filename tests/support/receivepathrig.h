@@ -20,10 +20,11 @@ struct ReceivePathRig {
     Tables tables;
     AcqSettingsModel acq;
     DigitalLabels labels;
-    QTimer timer4, timer7, timer13;
+    QTimer timer7, timer13;
     Dispatcher dispatcher{&state};
     ReplyHandler handler{&tables, &labels, &timer7, &timer13};
-    RecordRequests req{FrameTransport::forLink(&sim.link), &state, &tables, &acq, &timer4};
+    RecordRequests req{FrameTransport::forLink(&sim.link), &state, &tables, &acq};
+    QTimer &timer4 = *req.deviceReplyTimeout();
 
     ReceivePathRig() {
         QObject::connect(&sim.link, &SerialLink::packetReceived, &dispatcher,

@@ -8,7 +8,8 @@
 #include "mainwin/devicepage.h"
 #include "mainwin/gridview.h"
 #include "mainwin/mainwindow.h"
-#include "app/readallwiring.h"
+#include "protocol/devicelist.h"
+#include "protocol/readall.h"
 #include "app/tool.h"
 #include "protocol/acqsettings.h"
 #include "protocol/devrecord.h"
@@ -107,7 +108,7 @@ struct Flow {
     }
     GridModel &grid() { return *tool->window().tables().device; }
     DevicePage &page() { return *tool->window().devicePage(); }
-    DeviceList &list() { return *deviceListOf(*tool); }
+    DeviceList &list() { return tool->deviceList(); }
     WizardDialog *wizard() { return openedWizard(*tool); }
     QLineEdit *field(W::Text t) { return wizard()->field(t); }
     QComboBox *combo(W::List l) { return wizard()->list(l); }
@@ -739,30 +740,30 @@ private slots:
         QTRY_VERIFY(!f.wizard());
         QCOMPARE(allRows(g), before);
 
-        // A write running when the wizard opens: its end leaves everything locked.
+        // A write running: the rows are sent one by one, so no row can be added, removed
+        // or edited until it ends.
         QTest::mouseClick(f.page().cmdGengXin(), Qt::LeftButton);
         QVERIFY(f.list().writeRunning());
-        QTest::mouseClick(f.page().cmdXinJian(), Qt::LeftButton);
-        QVERIFY(f.wizard());
-        QVERIFY(f.unit.waitFor([&] { return !f.list().writeRunning(); }, kWaitMs));
-        QVERIFY(f.rowOpsLocked());
-        QTest::mouseClick(f.wizard()->cmdQuXiao(), Qt::LeftButton);
-        QTRY_VERIFY(!f.wizard());
+        QVERIFY(!f.page().cmdXinJian()->isEnabled());
+        QVERIFY(!f.page().cmdShanChu()->isEnabled());
+        f.list().xinJianClick(); // a press in code is refused as well
+        f.list().shanChuClick();
+        f.doubleClickRow(1);
+        QVERIFY(!f.wizard());
         QCOMPARE(allRows(g), before);
+        QVERIFY(f.unit.waitFor([&] { return !f.list().writeRunning(); }, kWaitMs));
         QVERIFY(f.rowOpsFree());
 
-        // A read running when the wizard opens on its first row: the read's end leaves
-        // everything locked, and Finish writes that row although the read moved the
-        // current row on.
-        f.unit.removeRecord(kSubExDev, 2); // the cancelled row the write sent
+        // A read running: the same, until the read has refilled the rows; then the
+        // wizard edits the row it opens on.
         QTest::mouseClick(f.page().cmdReadDev(), Qt::LeftButton);
         QVERIFY(f.unit.waitFor([&] { return g.rows() >= 2; }, kWaitMs));
         f.doubleClickRow(1);
+        QVERIFY(!f.wizard());
+        QVERIFY(f.unit.waitFor([&] { return !f.list().readRunning(); }, kWaitMs));
+        f.doubleClickRow(1);
         QVERIFY(f.wizard());
         QCOMPARE(f.wizard()->model().row(), 1);
-        QVERIFY(f.unit.waitFor([&] { return !f.list().readRunning(); }, kWaitMs));
-        QVERIFY(f.rowOpsLocked());
-        QCOMPARE(g.row(), 2);
         QTest::qWait(kUserSettleMs);
         typeInto(f.field(W::TextChNum), "9");
         f.finish();
@@ -788,7 +789,8 @@ private slots:
             QCOMPARE(f.wizard()->model().row(), held);
             QTest::qWait(kUserSettleMs);
             f.unit.clearReceived();
-            f.tool->requests().readAcqSet(); // the read-all's first step
+            f.tool->exchange().begin(QStringLiteral("连接读取")); // as "连接" does
+            f.tool->requests().readAcqSet();                      // the read-all's first step
             QTRY_VERIFY_WITH_TIMEOUT(!f.wizard(), kWaitMs);
             // Read up to the first empty slot.
             QVERIFY(f.unit.waitFor(

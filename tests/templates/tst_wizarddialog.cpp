@@ -2,7 +2,8 @@
 #include "mainwin/devicepage.h"
 #include "mainwin/gridview.h"
 #include "mainwin/mainwindow.h"
-#include "app/readallwiring.h"
+#include "protocol/devicelist.h"
+#include "protocol/readall.h"
 #include "app/tool.h"
 #include "common/twips.h"
 #include "msgrecorder.h"
@@ -91,7 +92,7 @@ private slots:
     void typingAndClicksGoThroughTheModel() {
         Started s;
         QVERIFY(s.start());
-        deviceListOf(*s.tool)->xinJianClick();
+        s.tool->deviceList().xinJianClick();
         WizardDialog *dlg = openedWizard(*s.tool);
         QVERIFY(dlg);
         QLineEdit *bytes = dlg->field(W::TextValBytes);
@@ -145,7 +146,7 @@ private slots:
         QVERIFY(s.start());
         // The connect dialog of the start-up comes up first.
         QTRY_VERIFY(s.tool->connectDialogs().dialog()->isVisible());
-        deviceListOf(*s.tool)->xinJianClick();
+        s.tool->deviceList().xinJianClick();
         WizardDialog *dlg = openedWizard(*s.tool);
         QVERIFY(dlg);
         QApplication::setActiveWindow(dlg);
@@ -186,7 +187,7 @@ private slots:
         QFETCH(QString, command);
         Started s;
         QVERIFY(s.start());
-        deviceListOf(*s.tool)->xinJianClick();
+        s.tool->deviceList().xinJianClick();
         WizardDialog *dlg = openedWizard(*s.tool);
         QVERIFY(dlg);
         if (characters)
@@ -212,7 +213,7 @@ private slots:
         s.grid().setText(1, ColAttr, "开入,采集（读）");
         s.grid().setText(1, ColValStart, "12");
         s.grid().setText(1, ColCmdData, "01 03 00 00 00 02 ");
-        deviceListOf(*s.tool)->gridDoubleClick();
+        s.tool->deviceList().gridDoubleClick();
         WizardDialog *dlg = openedWizard(*s.tool);
         QVERIFY(dlg);
         QCOMPARE(dlg->windowTitle(), QString("编辑-数据解析-1"));
