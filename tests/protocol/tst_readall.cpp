@@ -1,6 +1,9 @@
 #include "protocol/readall.h"
 
+#include "common/gridmodel.h"
 #include "link/linkstate.h"
+#include "protocol/channelcodec.h"
+#include "protocol/channeltransfer.h"
 #include "protocol/acqsettings.h"
 #include "protocol/digitallabels.h"
 #include "protocol/replyhandler.h"
@@ -407,6 +410,56 @@ private slots:
         QCOMPARE(f.readStops, 1);
         QCOMPARE(f.writeStops, 1);
         QCOMPARE(f.pagesEnabled, 2);
+    }
+
+    // Whichever kinds have channels, a read-all leaves every table with this unit's
+    // channels only: the tables of another unit read before are gone, also those of a
+    // kind the chain does not reach.
+    void everyTableShowsThisUnitsChannels_data() {
+        QTest::addColumn<int>("mask"); // bit k: kind k (DI, AI, DO, AO) has channels
+        for (int mask = 0; mask < 16; ++mask)
+            QTest::addRow("%s%s%s%s", mask & 1 ? "DI" : "-", mask & 2 ? "AI" : "-",
+                          mask & 4 ? "DO" : "-", mask & 8 ? "AO" : "-")
+                << mask;
+    }
+    void everyTableShowsThisUnitsChannels() {
+        QFETCH(int, mask);
+        Fixture f;
+        ChannelTransfer channels(&f.req, &f.tables, &f.state);
+        std::array<int, kChannelKinds> have{};
+        for (int k = 0; k < kChannelKinds; ++k)
+            have[k] = (mask >> k) & 1 ? k + 1 : 0;
+        channels.chCount = [&have](ChannelKind k) { return have[k]; };
+        bool chainEnded = false;
+        channels.readAllChainEnded = [&chainEnded] { chainEnded = true; };
+        f.all.hooks.startChannelRead = [&channels](ChannelKind k) { channels.startReadAllFrom(k); };
+        f.replies.hooks.chParamReply = [&channels](ChannelKind k, const RecordReply &r) {
+            channels.chParamReply(k, r);
+        };
+        // Another unit's channels on screen: three of every kind.
+        for (GridModel *grid : f.tables.channel) {
+            grid->setRows(4);
+            for (int r = 1; r < 4; ++r)
+                grid->setText(r, 1, QStringLiteral("CH%1").arg(r));
+        }
+
+        f.state.setReadAllMode(1);
+        f.feed(record(0x0A, 6, 0, counts(have[KindDI], have[KindAI], have[KindDO], have[KindAO])));
+        // The unit answers each channel read: a record while it has the channel, else n = 0.
+        for (int guard = 0; !chainEnded && guard < 100; ++guard) {
+            QVERIFY(!f.port.sent.isEmpty());
+            const QByteArray request = f.port.sent.last();
+            const std::optional<ChannelKind> k =
+                ChannelCodec::kindOfSubCode(std::uint8_t(request[4]));
+            QVERIFY(k);
+            const int index = std::uint8_t(request[5]);
+            const QByteArray data =
+                index < have[*k] ? QByteArray(ChannelCodec::kRecordLength[*k], '\0') : QByteArray();
+            f.feed(record(0x0A, std::uint8_t(request[4]), index, data));
+        }
+        QVERIFY(chainEnded);
+        for (int k = 0; k < kChannelKinds; ++k)
+            QCOMPARE(f.tables.channel[k]->rows(), have[k] + 1);
     }
 };
 

@@ -370,9 +370,17 @@ void SimUnit::parseInput(bool quiet) {
     }
 }
 
+void SimUnit::delayReplyOnce(const RequestPick &which, int delayMs) {
+    m_latePick = which;
+    m_lateDelayMs = delayMs;
+}
+
 void SimUnit::handleText(const QByteArray &command) {
     m_requests.append(command);
     emit requestReceived(command);
+    m_replyLate = m_latePick && m_latePick(command);
+    if (m_replyLate)
+        m_latePick = {};
     QByteArray key = command;
     if (key.endsWith('\r'))
         key.chop(1);
@@ -391,6 +399,9 @@ void SimUnit::handleText(const QByteArray &command) {
 void SimUnit::handleFrame(const QByteArray &frame) {
     m_requests.append(frame);
     emit requestReceived(frame);
+    m_replyLate = m_latePick && m_latePick(frame);
+    if (m_replyLate)
+        m_latePick = {};
     const auto rule = m_frameRules.value(at(frame, 1));
     if (!rule)
         return;
@@ -402,6 +413,12 @@ void SimUnit::handleFrame(const QByteArray &frame) {
 void SimUnit::reply(const QByteArray &bytes, bool binary) {
     if (consumeFailure(Failure::Silence))
         return;
+    if (m_replyLate) {
+        // Out of turn: not queued behind the replies that follow it.
+        m_replyLate = false;
+        QTimer::singleShot(m_lateDelayMs, this, [this, bytes] { send(bytes); });
+        return;
+    }
     QByteArray out = bytes;
     if (binary && consumeFailure(Failure::BadCheck))
         out[out.size() - 1] = char(at(out, static_cast<int>(out.size()) - 1) ^ 0xFF);

@@ -124,6 +124,10 @@ public:
     Failure failure() const { return m_failure; }
     void setSplit(int splitAt, int pauseMs); // for SplitReply; splitAt < 0: the middle
     void setReplyDelayMs(int ms) { m_replyDelayMs = ms; }
+    // The reply to the first request that `which` picks (a frame or text command as
+    // received) goes out delayMs late, once; every other reply as usual.
+    using RequestPick = std::function<bool(const QByteArray &request)>;
+    void delayReplyOnce(const RequestPick &which, int delayMs);
 
     // The device disappears (an adapter pulled): closes the master side.
     void closeMaster();
@@ -186,6 +190,9 @@ private:
     int m_splitAt = -1;
     int m_splitPauseMs = kDefaultSplitPauseMs;
     int m_replyDelayMs = 0;
+    RequestPick m_latePick;
+    int m_lateDelayMs = 0;
+    bool m_replyLate = false;   // the reply being sent answers the picked request
     QByteArray m_channelCounts; // 8 bytes once set
 
     // Pacing: bytes waiting for their time on the line, each with the moment (on

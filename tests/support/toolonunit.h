@@ -1,0 +1,83 @@
+#pragma once
+
+#include "app/tool.h"
+#include "common/gridmodel.h"
+#include "link/connectdialog.h"
+#include "mainwin/mainwindow.h"
+#include "mainwin/statusnotice.h"
+#include "msgrecorder.h"
+#include "simlink.h"
+#include "simunit.h"
+
+#include <QComboBox>
+
+#include <cstdint>
+
+// The whole tool on a simulated unit: message boxes recorded and answered, the unit
+// holding polling settings without devices, an empty phone table and an information
+// text, so that a read-all runs to its end.
+struct ToolOnUnit {
+    static constexpr std::uint8_t kAcqSet = 7;
+    static constexpr std::uint8_t kExDev = 6;
+    static constexpr std::uint8_t kPhoneTab = 0x10;
+    static inline const QString kEnd = QStringLiteral("结束");
+
+    MsgRecorder boxes;
+    SimUnit unit;
+    Tool tool;
+    MainWindow &w = tool.window();
+
+    explicit ToolOnUnit(const QString &programDir = QString()) : tool(programDir) {
+        // Polling settings: no devices listed, period 1, time-out 5, resend 0.
+        unit.setRecord(kAcqSet, 0, QByteArray::fromHex("000001050000000A00000000"));
+        unit.setRecord(kPhoneTab, 0, QByteArray(162, '\0'));
+        unit.setTextReply("QZ+LIST", "QZ_LIST\r\nOK\r\n");
+    }
+
+    // Channel records 0..n-1 of a kind (sub-code, record length), each telling its
+    // channel by its first byte.
+    void storeChannels(std::uint8_t sub, int length, int n) {
+        for (int i = 0; i < n; ++i) {
+            QByteArray record(length, '\0');
+            record[0] = char(i + 1);
+            unit.setRecord(sub, std::uint8_t(i), record);
+        }
+    }
+    // Device records of slots 0..n-1.
+    void storeDevices(int n) {
+        for (int i = 0; i < n; ++i) {
+            QByteArray record(104, '\0');
+            record[0] = char(i + 1);
+            unit.setRecord(kExDev, std::uint8_t(i), record);
+        }
+    }
+
+    ConnectDialog *dialog() { return tool.connectDialogs().dialog(); }
+    // The start-up, then "连接" in the connect dialog on the unit's path.
+    bool connect() {
+        if (!w.isLoaded())
+            tool.start();
+        return connectTo(unit);
+    }
+    bool connectTo(const SimUnit &other) {
+        if (!other.isValid() || !dialog())
+            return false;
+        dialog()->combo1()->setEditText(other.slavePath());
+        dialog()->command1Click(0); // "连接"
+        return w.link().isOpen();
+    }
+    // The port opened on the unit without the handshake.
+    bool open() { return openOnUnit(w.link(), unit); }
+
+    QString notice() const { return w.notice()->text(); }
+    int rows(ChannelKind k) const { return w.tables().channel[k]->rows(); }
+    // Requests the unit received with this frame code and sub-code.
+    QList<QByteArray> requestsWith(std::uint8_t code, std::uint8_t sub) const {
+        QList<QByteArray> found;
+        for (const QByteArray &r : unit.requests())
+            if (r.size() > 4 && std::uint8_t(r[0]) == 0x68 && std::uint8_t(r[1]) == code &&
+                std::uint8_t(r[4]) == sub)
+                found << r;
+        return found;
+    }
+};
