@@ -2,6 +2,10 @@
 #include "mainwin/iotestpage.h"
 #include "mainwin/mainwindow.h"
 #include "app/tool.h"
+#include "protocol/exchange.h"
+#include "protocol/channeltransfer.h"
+#include "mainwin/statusnotice.h"
+#include "mainwin/channelpage.h"
 #include "protocol/digitallabels.h"
 #include "protocol/iotest.h"
 
@@ -136,6 +140,38 @@ private slots:
         const int reads = rig.module.inputReadTimes.size();
         QTest::qWait(700);
         QCOMPARE(rig.module.inputReadTimes.size(), reads); // unticked: no more reads
+    }
+
+    // The test is one exchange: while auto-read runs, a switch waits for the read in
+    // flight and goes out in its place, so never two requests wait at once; a press of
+    // another exchange meanwhile is refused with a notice.
+    void switchesDuringAutoReadWaitTheirTurn() {
+        Rig rig;
+        QVERIFY(rig.open());
+        int requests = 0, packets = 0, worst = 0;
+        connect(&rig.tool.window().link(), &SerialLink::packetReceived, &rig.unit,
+                [&packets] { ++packets; });
+        connect(&rig.unit, &SimUnit::requestReceived, &rig.unit, [&] {
+            ++requests;
+            worst = std::max(worst, requests - packets);
+        });
+        rig.page->cmdDORead()->click(); // the outputs' states enable their labels
+        QTRY_VERIFY_WITH_TIMEOUT(rig.page->labelDOval(0)->isEnabled(), kWaitMs);
+        rig.page->checkDIAutoRead()->click();
+        for (int i = 0; i < 3; ++i) {
+            QTRY_VERIFY_WITH_TIMEOUT(rig.page->labelDOval(i)->isEnabled(), kWaitMs);
+            QTest::mouseClick(rig.page->labelDOval(i), Qt::LeftButton);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(rig.module.outputs == 0x07, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.module.inputReadTimes.size() >= 4, kWaitMs);
+
+        rig.tool.window().channelPage(KindDI)->readButton()->click();
+        QVERIFY(!rig.tool.channels().reading(KindDI));
+        QCOMPARE(rig.tool.window().notice()->text(), refusedNotice(QStringLiteral("开关量测试")));
+
+        rig.page->checkDIAutoRead()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.tool.exchange().busy(), kWaitMs);
+        QCOMPARE(worst, 1); // one request in flight at a time
     }
 
     void outputPulseCountsDownOncePerSecond() {
