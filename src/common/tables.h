@@ -36,9 +36,7 @@ public:
                                    new GridModel(kChannelCols[3], 1, this)},
           device(new GridModel(kDeviceCols, 1, this)), phone(new GridModel(kPhoneCols, 1, this)),
           aiCalib(new GridModel(kAiCalibCols, kAiCalibRows, this)),
-          aoCalib(new GridModel(kAoCalibCols, kAoCalibRows, this))
-    {
-    }
+          aoCalib(new GridModel(kAoCalibCols, kAoCalibRows, this)) {}
 
     std::array<GridModel *, kChannelKinds> channel; // MSGrid1(0..3): ChannelTable
     GridModel *device;                              // MSGrid2: DeviceTable
