@@ -308,6 +308,10 @@ QLineEdit *SettingsPage::textNet(int i) const {
     return i >= 0 && i < static_cast<int>(m_textNet.size()) ? m_textNet[i] : nullptr;
 }
 
+void SettingsPage::applyStartSelections() {
+    ApplySettingStartSelections(*m_fields);
+}
+
 void SettingsPage::showChosenRtuField() {
     const int choice = m_comboRtuSet->currentIndex();
     const int shown = choice == 0 ? 2 : choice >= 1 && choice <= 5 ? choice + 3 : -1;

@@ -6,7 +6,6 @@
 #include "mainwin/tabstrip.h"
 #include "app/tool.h"
 #include "common/twips.h"
-#include "mainwin/widgetsettingfields.h"
 #include "msgrecorder.h"
 #include "protocol/settingdesign.h"
 #include "protocol/textcommands.h"
@@ -32,8 +31,7 @@ struct Page {
     SettingsPage page{tables};
     QStringList sent;
     Page() {
-        WidgetSettingFields fields(&page);
-        ApplySettingStartSelections(fields);
+        page.applyStartSelections();
         page.commands()->setSender([this](const QByteArray &b) {
             sent << Gbk::decode(b);
             return true;
