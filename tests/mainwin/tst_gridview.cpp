@@ -141,7 +141,7 @@ private slots:
             for (const auto &[col, twips] : channelStartWidths(static_cast<ChannelKind>(k)))
                 QVERIFY(col > 1 && col < kChannelCols[k] && twips > 0);
         }
-        QCOMPARE(deviceGridFormat().headers.size(), kDeviceCols);
+        QCOMPARE(deviceGridFormat().headers.size(), DeviceTable::ColumnCount);
         QCOMPARE(deviceGridFormat().headers.at(36), QString("devCode"));
         QCOMPARE(phoneGridFormat().headers.size(), kPhoneCols);
         QCOMPARE(aiCalibGridFormat().headers.size(), kAiCalibCols);

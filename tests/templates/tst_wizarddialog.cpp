@@ -234,7 +234,7 @@ private slots:
         // Every label of a page is shown whole: one line fits its width, a wrapped
         // label has room for its lines, and no label runs past its page.
         TemplateDb db;
-        GridModel grid(kDeviceCols, 2);
+        GridModel grid(DeviceTable::ColumnCount, 2);
         WizardDialog dlg(db, grid);
         for (int step = 1; step <= W::kSteps; ++step) {
             QGroupBox *page = dlg.page(step);
