@@ -10,8 +10,8 @@
 #include "protocol/devrecord.h"
 #include "protocol/devicelist.h"
 #include "templates/wizarddialog.h"
-#include "app/wizardopen.h"
 #include "wizardfixture.h"
+#include "wizardopen.h"
 
 #include <QApplication>
 #include <QComboBox>
