@@ -8,21 +8,21 @@
 // Fixed lists that translate stored numbers into shown texts: a stored number is the
 // 0-based position of its text. The order of the items is part of the record formats.
 namespace CodeLists {
-const QStringList &valType();     // ComboValType
-const QStringList &devType();     // ComboDevType
-const QStringList &dataRW();      // ComboDataRW
-const QStringList &xieYi();       // ComboXieYi
-const QStringList &check();       // ComboCheck
-const QStringList &checkBytes();  // ComboCheckBytes
-const QStringList &dataFormat();  // ComboDataFormat
-const QStringList &byteSort();    // ComboByteSort
-const QStringList &chFormat();    // ComboChFormat
-const QStringList &tailPos();     // ComboTailPos
-const QStringList &ainType();     // ComboAinType
-const QStringList &aoutType();    // ComboAoutType
-const QStringList &koutMode();    // ComboKoutMode
-const QStringList &aoutMode();    // ComboAoutMode
-const QStringList &bjPhone();     // ComboBJPhone
+const QStringList &valType();    // ComboValType
+const QStringList &devType();    // ComboDevType
+const QStringList &dataRW();     // ComboDataRW
+const QStringList &xieYi();      // ComboXieYi
+const QStringList &check();      // ComboCheck
+const QStringList &checkBytes(); // ComboCheckBytes
+const QStringList &dataFormat(); // ComboDataFormat
+const QStringList &byteSort();   // ComboByteSort
+const QStringList &chFormat();   // ComboChFormat
+const QStringList &tailPos();    // ComboTailPos
+const QStringList &ainType();    // ComboAinType
+const QStringList &aoutType();   // ComboAoutType
+const QStringList &koutMode();   // ComboKoutMode
+const QStringList &aoutMode();   // ComboAoutMode
+const QStringList &bjPhone();    // ComboBJPhone
 } // namespace CodeLists
 
 // Index of the first item equal to text (exact: case and width count), or -1.

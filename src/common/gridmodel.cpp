@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-GridModel::GridModel(int cols, int rows, QObject *parent) : QAbstractTableModel(parent)
-{
+GridModel::GridModel(int cols, int rows, QObject *parent) : QAbstractTableModel(parent) {
     m_cols = std::max(1, cols);
     m_rows = std::max(1, rows);
     m_cells = QVector<QVector<QString>>(m_rows, QVector<QString>(m_cols));
@@ -11,8 +10,7 @@ GridModel::GridModel(int cols, int rows, QObject *parent) : QAbstractTableModel(
     m_rowHeights = QVector<int>(m_rows, -1);
 }
 
-void GridModel::setRows(int rows)
-{
+void GridModel::setRows(int rows) {
     rows = std::max(1, rows);
     if (rows == m_rows)
         return;
@@ -36,8 +34,7 @@ void GridModel::setRows(int rows)
     emit rowsChanged(m_rows);
 }
 
-void GridModel::setCols(int cols)
-{
+void GridModel::setCols(int cols) {
     cols = std::max(1, cols);
     if (cols == m_cols)
         return;
@@ -53,18 +50,15 @@ void GridModel::setCols(int cols)
         m_colSel = m_cols - 1;
 }
 
-bool GridModel::contains(int row, int col) const
-{
+bool GridModel::contains(int row, int col) const {
     return row >= 0 && row < m_rows && col >= 0 && col < m_cols;
 }
 
-QString GridModel::text(int row, int col) const
-{
+QString GridModel::text(int row, int col) const {
     return contains(row, col) ? m_cells[row][col] : QString();
 }
 
-void GridModel::setText(int row, int col, const QString &text)
-{
+void GridModel::setText(int row, int col, const QString &text) {
     if (!contains(row, col) || m_cells[row][col] == text)
         return;
     m_cells[row][col] = text;
@@ -77,14 +71,12 @@ void GridModel::setText(int row, int col, const QString &text)
     emit cellChanged(row, col);
 }
 
-void GridModel::setHeader(const QStringList &texts)
-{
+void GridModel::setHeader(const QStringList &texts) {
     for (int c = 0; c < texts.size() && c < m_cols; ++c)
         setText(0, c, texts[c]);
 }
 
-void GridModel::setRow(int row)
-{
+void GridModel::setRow(int row) {
     row = std::clamp(row, 0, m_rows - 1);
     m_rowSel = row;
     if (row == m_row)
@@ -93,8 +85,7 @@ void GridModel::setRow(int row)
     emit currentChanged(m_row, m_col);
 }
 
-void GridModel::setCol(int col)
-{
+void GridModel::setCol(int col) {
     col = std::clamp(col, 0, m_cols - 1);
     m_colSel = col;
     if (col == m_col)
@@ -103,65 +94,55 @@ void GridModel::setCol(int col)
     emit currentChanged(m_row, m_col);
 }
 
-void GridModel::setRowSel(int row)
-{
+void GridModel::setRowSel(int row) {
     m_rowSel = std::clamp(row, 0, m_rows - 1);
     emit layoutSettingsChanged();
 }
 
-void GridModel::setColSel(int col)
-{
+void GridModel::setColSel(int col) {
     m_colSel = std::clamp(col, 0, m_cols - 1);
     emit layoutSettingsChanged();
 }
 
-void GridModel::setSelectionMode(SelectionMode mode)
-{
+void GridModel::setSelectionMode(SelectionMode mode) {
     m_selectionMode = mode;
     emit layoutSettingsChanged();
 }
 
-void GridModel::setHighlight(bool on)
-{
+void GridModel::setHighlight(bool on) {
     m_highlight = on;
     emit layoutSettingsChanged();
 }
 
-int GridModel::colWidth(int col) const
-{
+int GridModel::colWidth(int col) const {
     return col >= 0 && col < m_cols ? m_colWidths[col] : -1;
 }
 
-void GridModel::setColWidth(int col, int twips)
-{
+void GridModel::setColWidth(int col, int twips) {
     if (col < 0 || col >= m_cols)
         return;
     m_colWidths[col] = twips;
     emit layoutSettingsChanged();
 }
 
-int GridModel::rowHeight(int row) const
-{
+int GridModel::rowHeight(int row) const {
     return row >= 0 && row < m_rows ? m_rowHeights[row] : -1;
 }
 
-void GridModel::setRowHeight(int row, int twips)
-{
+void GridModel::setRowHeight(int row, int twips) {
     if (row < 0 || row >= m_rows)
         return;
     m_rowHeights[row] = twips;
     emit layoutSettingsChanged();
 }
 
-void GridModel::addRow(const QStringList &cells)
-{
+void GridModel::addRow(const QStringList &cells) {
     setRows(m_rows + 1);
     for (int c = 0; c < cells.size() && c < m_cols; ++c)
         setText(m_rows - 1, c, cells[c]);
 }
 
-void GridModel::removeRow(int row)
-{
+void GridModel::removeRow(int row) {
     if (row < 1 || row >= m_rows)
         return;
     beginRemoveRows(QModelIndex(), row - 1, row - 1);
@@ -176,25 +157,21 @@ void GridModel::removeRow(int row)
     emit rowsChanged(m_rows);
 }
 
-int GridModel::rowCount(const QModelIndex &parent) const
-{
+int GridModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : m_rows - 1;
 }
 
-int GridModel::columnCount(const QModelIndex &parent) const
-{
+int GridModel::columnCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : m_cols;
 }
 
-QVariant GridModel::data(const QModelIndex &index, int role) const
-{
+QVariant GridModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     return text(index.row() + 1, index.column());
 }
 
-QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal)

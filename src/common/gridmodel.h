@@ -19,9 +19,9 @@ public:
 
     // Grid control view ----------------------------------------------------------
     int rows() const { return m_rows; }
-    void setRows(int rows);     // rows including the header row; at least 1
+    void setRows(int rows); // rows including the header row; at least 1
     int cols() const { return m_cols; }
-    void setCols(int cols);     // at least 1
+    void setCols(int cols); // at least 1
 
     // Text of a cell; empty outside the grid.
     QString text(int row, int col) const;

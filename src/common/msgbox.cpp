@@ -3,16 +3,13 @@
 #include <utility>
 
 namespace {
-MsgHandler &handler()
-{
+MsgHandler &handler() {
     static MsgHandler h;
     return h;
 }
 } // namespace
 
-MsgResult showMessage(const QString &text, const QString &title, MsgButtons buttons,
-                      MsgIcon icon)
-{
+MsgResult showMessage(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon) {
     MsgRequest request{text, title, buttons, icon};
     if (handler())
         return handler()(request);
@@ -20,7 +17,6 @@ MsgResult showMessage(const QString &text, const QString &title, MsgButtons butt
                                                                               : MsgResult::Ok;
 }
 
-MsgHandler setMessageHandler(MsgHandler h)
-{
+MsgHandler setMessageHandler(MsgHandler h) {
     return std::exchange(handler(), std::move(h));
 }

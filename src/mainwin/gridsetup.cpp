@@ -126,18 +126,17 @@ ColumnWidths channelStartWidths(ChannelKind kind) {
 }
 
 ColumnWidths deviceStartWidths() {
-    ColumnWidths w{{1, 600}, {2, 1800}, {3, 1800}, {4, 720},  {5, 480},   {6, 480},
-                   {7, 480}, {8, 720},  {9, 480},  {10, 480}, {11, 1800}, {12, 960}};
-    for (int c = 13; c <= 16; ++c)
-        w.append({c, 800});
-    w << QPair<int, int>{17, 1400} << QPair<int, int>{18, 960} << QPair<int, int>{19, 720}
-      << QPair<int, int>{20, 480} << QPair<int, int>{21, 3000} << QPair<int, int>{22, 900}
-      << QPair<int, int>{23, 720} << QPair<int, int>{24, 1400} << QPair<int, int>{25, 1200}
-      << QPair<int, int>{26, 960} << QPair<int, int>{27, 1200} << QPair<int, int>{28, 960}
-      << QPair<int, int>{29, 720} << QPair<int, int>{30, 720} << QPair<int, int>{31, 960}
-      << QPair<int, int>{32, 960} << QPair<int, int>{33, 2800} << QPair<int, int>{34, 480}
-      << QPair<int, int>{35, 2800};
-    return w;
+    using namespace DeviceTable;
+    // Every column but the mark and devCode, which keep their design width.
+    return {{ColDevNo, 600},     {ColDevName, 1800}, {ColAttr, 1800},       {ColDevChNum, 720},
+            {ColPSflg, 480},     {ColNSflg, 480},    {ColValPoint, 480},    {ColValType, 720},
+            {ColValStart, 480},  {ColValBytes, 480}, {ColValFormat, 1800},  {ColByteSort, 960},
+            {ColValHbit, 800},   {ColValHbit1, 800}, {ColValLbit, 800},     {ColValLbit1, 800},
+            {ColXieYi, 1400},    {ColCheck, 960},    {ColCheckBytes, 720},  {ColCrcLen, 480},
+            {ColChFormat, 3000}, {ColChStart, 900},  {ColChBytes, 720},     {ColChChar, 1400},
+            {ColBackPos, 1200},  {ColBackLen, 960},  {ColBackErrPos, 1200}, {ColBackErrLen, 960},
+            {ColTailLen, 720},   {ColTailPos, 720},  {ColBackData, 960},    {ColBackErrData, 960},
+            {ColTailData, 2800}, {ColCmdLen, 480},   {ColCmdData, 2800}};
 }
 
 void applyWidths(GridModel &grid, const ColumnWidths &widths) {

@@ -222,12 +222,7 @@ void MainWindow::load() {
     // The calibration range lists do nothing while their in-cell editor is hidden.
     selectEntry(calibPage()->comboAiChg(), 0);
     selectEntry(calibPage()->comboAoChg(), 0);
-    selectEntry(m_settingsPage->comboCom(0), 3); // "9600"
-    for (int i = 1; i <= 3; ++i)
-        selectEntry(m_settingsPage->comboCom(i), 0);
-    selectEntry(m_settingsPage->comboNet(2), 2); // "TCP-2630"
-    selectEntry(m_settingsPage->comboNet(3), 0);
-    selectEntry(m_settingsPage->comboDtuSet1(), 0);
+    m_settingsPage->applyStartSelections();
 
     // 8. Default range in every calibration row.
     GridModel &ai = *m_tables.aiCalib;
@@ -252,7 +247,6 @@ void MainWindow::load() {
     const QRect addressPlace = m_settingsPage->textDtuSet(2)->geometry();
     for (int i = 4; i <= 8; ++i)
         m_settingsPage->textDtuSet(i)->setGeometry(addressPlace);
-    selectEntry(m_settingsPage->comboRtuSet(), 0);
 
     // 11. Template database.
     if (m_hooks.initDataBase)

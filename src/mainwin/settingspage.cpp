@@ -174,10 +174,10 @@ void SettingsPage::buildComRows() {
         connect(m_comButtons[i][1], &QPushButton::clicked, this,
                 [this, i] { m_commands->comRead(i); });
         if (i < 4)
-            m_comboCom[i] = addRowList(m_frameCom, QStringLiteral("ComboCom_%1").arg(i), i,
-                                       *items[i], kNarrowTwips, tips[i]);
+            m_comboCom[i] = addRowList(m_frameCom, SettingNames::comboCom(i), i, *items[i],
+                                       kNarrowTwips, tips[i]);
     }
-    m_textComLpit = addRowEdit(m_frameCom, QStringLiteral("TextComLpit"), 4, kControlLeftTwips,
+    m_textComLpit = addRowEdit(m_frameCom, SettingNames::textComLpit(), 4, kControlLeftTwips,
                                kNarrowTwips, QStringLiteral("DTU 串口 数据包间隔时间"));
     addHint(m_frameCom, 4, QStringLiteral("毫秒(10-1000)"));
 }
@@ -207,18 +207,18 @@ void SettingsPage::buildNetRows() {
         connect(m_netButtons[i][1], &QPushButton::clicked, this,
                 [this, i] { m_commands->netRead(i); });
         if (i == 2) {
-            m_comboNet2 = addRowList(m_frameNet, QStringLiteral("ComboNet_2"), row,
+            m_comboNet2 = addRowList(m_frameNet, SettingNames::comboNet(2), row,
                                      SettingLists::accessModes(), kNarrowTwips, tips[i]);
             continue;
         }
         if (i == 3) {
-            m_comboNet3 = addRowList(m_frameNet, QStringLiteral("ComboNet_3"), row,
+            m_comboNet3 = addRowList(m_frameNet, SettingNames::comboNet(3), row,
                                      SettingLists::netModes(), kWideTwips, tips[i]);
             continue;
         }
         const bool hinted = i == 1 || i == 7 || i == 8;
-        m_textNet[i] = addRowEdit(m_frameNet, QStringLiteral("TextNet_%1").arg(i), row,
-                                  kControlLeftTwips, hinted ? kNarrowTwips : kWideTwips, tips[i]);
+        m_textNet[i] = addRowEdit(m_frameNet, SettingNames::textNet(i), row, kControlLeftTwips,
+                                  hinted ? kNarrowTwips : kWideTwips, tips[i]);
         rowWidgets << m_textNet[i];
         if (i == 1)
             rowWidgets << addHint(m_frameNet, row, QStringLiteral("1000-65000"));
@@ -248,17 +248,17 @@ void SettingsPage::buildDtuRows() {
                 [this, i] { m_commands->dtuRead(i); });
     }
     auto edit = [this](int index, int row, int left, int width, const QString &tip) {
-        m_textDtuSet[index] = addRowEdit(m_frameDtuSet, QStringLiteral("TextDTUSet_%1").arg(index),
-                                         row, left, width, tip);
+        m_textDtuSet[index] =
+            addRowEdit(m_frameDtuSet, SettingNames::textDtuSet(index), row, left, width, tip);
         return m_textDtuSet[index];
     };
     edit(0, 0, kControlLeftTwips, kWideTwips, QStringLiteral("11位数字，2890TCP/UDP 模式使用"));
     m_comboDtuSet1 =
-        addRowList(m_frameDtuSet, QStringLiteral("ComboDTUSet_1"), 1, SettingLists::smsModes(),
+        addRowList(m_frameDtuSet, SettingNames::comboDtuSet(1), 1, SettingLists::smsModes(),
                    kWideTwips, QStringLiteral("选择收到短信的处理方式"));
 
     // RTU row: one list choosing one of six boxes that share a place.
-    m_comboRtuSet = addRowList(m_frameDtuSet, QStringLiteral("ComboRTUset"), 2,
+    m_comboRtuSet = addRowList(m_frameDtuSet, SettingNames::comboRtuSet(), 2,
                                SettingLists::rtuChoices(), kRtuListWidthTwips, QString());
     struct Box {
         int index;
@@ -306,6 +306,10 @@ QLineEdit *SettingsPage::textDtuSet(int i) const {
 
 QLineEdit *SettingsPage::textNet(int i) const {
     return i >= 0 && i < static_cast<int>(m_textNet.size()) ? m_textNet[i] : nullptr;
+}
+
+void SettingsPage::applyStartSelections() {
+    ApplySettingStartSelections(*m_fields);
 }
 
 void SettingsPage::showChosenRtuField() {

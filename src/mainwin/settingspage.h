@@ -55,6 +55,9 @@ public:
     // The text commands of the rows and the reply decoders (dispatcher hooks).
     SettingsCommands *commands() const { return m_commands; }
 
+    // Selects the start-up's list entries ("9600", "8", "1", "无", "TCP-2630", ...).
+    void applyStartSelections();
+
     // Every 200 ms (rtuFieldDisplay): shows the box of the RTU row that ComboRTUset
     // chooses, hides the other five.
     void showChosenRtuField();

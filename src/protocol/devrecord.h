@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/gridmodel.h"
+#include "common/tables.h"
 
 #include <QByteArray>
 #include <QString>
@@ -64,50 +65,8 @@ struct DevRecord {
     static bool isCharFormat(std::uint8_t valFormat) { return valFormat == 1 || valFormat == 3; }
 };
 
-// The extension-device grid (MSGrid2): row 0 header, row r holds device slot r - 1.
+// The extension-device grid (MSGrid2); its columns are in common/tables.h.
 namespace DeviceTable {
-
-enum Column {
-    ColMark = 0,    // "*" while a new row is unfinished
-    ColDevNo,       // "DEV" and the slot number; not encoded
-    ColDevName,     // devSn, ListCell against ComboDevName
-    ColAttr,        // devType and cmdType, AttrCell
-    ColDevChNum,    // devChNum
-    ColPSflg,       // pSflg, ByteCell
-    ColNSflg,       // nSflg, ByteCell
-    ColValPoint,    // valPoint, first character only
-    ColValType,     // ComboValType
-    ColValStart,    // valStart
-    ColValBytes,    // valBytes
-    ColValFormat,   // ComboDataFormat
-    ColByteSort,    // ComboByteSort
-    ColValHbit,     // ByteCell
-    ColValHbit1,    // ByteCell
-    ColValLbit,     // ByteCell
-    ColValLbit1,    // ByteCell
-    ColXieYi,       // ProtocolCell
-    ColCheck,       // ComboCheck
-    ColCheckBytes,  // ComboCheckBytes
-    ColCrcLen,      // cmdCrclen
-    ColChFormat,    // ComboChFormat
-    ColChStart,     // chStart
-    ColChBytes,     // chBytes
-    ColChChar,      // ChCharCell
-    ColBackPos,     // backPos
-    ColBackLen,     // backLen
-    ColBackErrPos,  // backErrPos
-    ColBackErrLen,  // backErrLen
-    ColTailLen,     // tailLen
-    ColTailPos,     // ComboTailPos
-    ColBackData,    // ByteStringCell, 8 bytes
-    ColBackErrData, // ByteStringCell, 8 bytes
-    ColTailData,    // ByteStringCell, 8 bytes
-    ColCmdLen,      // cmdLen
-    ColCmdData,     // ByteStringCell, 40 bytes
-    ColDevCode,     // devCode in decimal
-    ColumnCount
-};
-static_assert(ColumnCount == 37);
 
 // Header texts of columns 0..36 (column 0 blank).
 const QStringList &headerTexts();

@@ -5,6 +5,7 @@
 #include "common/timers.h"
 #include "link/linkstate.h"
 #include "protocol/acqsettings.h"
+#include "protocol/devrecord.h"
 #include "protocol/recordframe.h"
 
 #include <QTimer>
@@ -55,7 +56,7 @@ bool RecordRequests::writeExDev(int slot) {
     ChannelCodec::selectRowForTransfer(grid, slot + 1);
     const std::optional<QByteArray> record =
         devRecordOfRow ? devRecordOfRow(slot + 1) : std::optional<QByteArray>();
-    if (!record || record->size() != kDevRecordSize) {
+    if (!record || record->size() != DevRecord::kSize) {
         if (deviceWriteRunning && deviceWriteRunning() && stopDeviceWrite) {
             stopDeviceWrite();
             if (notice)

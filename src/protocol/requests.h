@@ -18,7 +18,6 @@ class LinkState;
 class RecordRequests {
 public:
     static constexpr int kDeviceTimeoutMs = 5000; // device and settings replies
-    static constexpr int kDevRecordSize = 104;
 
     // lastDeviceRequest() of the settings record.
     static constexpr int kSettingsRecord = -1;

@@ -141,13 +141,13 @@ private slots:
             for (const auto &[col, twips] : channelStartWidths(static_cast<ChannelKind>(k)))
                 QVERIFY(col > 1 && col < kChannelCols[k] && twips > 0);
         }
-        QCOMPARE(deviceGridFormat().headers.size(), kDeviceCols);
-        QCOMPARE(deviceGridFormat().headers.at(36), QString("devCode"));
+        QCOMPARE(deviceGridFormat().headers.size(), DeviceTable::ColumnCount);
+        QCOMPARE(deviceGridFormat().headers.at(DeviceTable::ColDevCode), QString("devCode"));
         QCOMPARE(phoneGridFormat().headers.size(), kPhoneCols);
         QCOMPARE(aiCalibGridFormat().headers.size(), kAiCalibCols);
         QCOMPARE(aoCalibGridFormat().headers.size(), kAoCalibCols);
         for (const auto &[col, twips] : deviceStartWidths())
-            QVERIFY(col >= 1 && col <= 35 && twips > 0);
+            QVERIFY(col >= DeviceTable::ColDevNo && col <= DeviceTable::ColCmdData && twips > 0);
         QCOMPARE(deviceStartWidths().size(), 35);
     }
 };

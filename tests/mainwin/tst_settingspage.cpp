@@ -6,7 +6,6 @@
 #include "mainwin/tabstrip.h"
 #include "app/tool.h"
 #include "common/twips.h"
-#include "mainwin/widgetsettingfields.h"
 #include "msgrecorder.h"
 #include "protocol/settingdesign.h"
 #include "protocol/textcommands.h"
@@ -32,8 +31,7 @@ struct Page {
     SettingsPage page{tables};
     QStringList sent;
     Page() {
-        WidgetSettingFields fields(&page);
-        ApplySettingStartSelections(fields);
+        page.applyStartSelections();
         page.commands()->setSender([this](const QByteArray &b) {
             sent << Gbk::decode(b);
             return true;
@@ -59,15 +57,17 @@ class TestSettingsPage : public QObject {
 private slots:
     void everyControlHasItsName() {
         Page p;
-        QStringList edits{"TextComLpit"};
+        // The names the text-command code addresses the controls by.
+        using namespace SettingNames;
+        QStringList edits{textComLpit()};
         for (int i : {0, 1, 4, 5, 6, 7, 8})
-            edits << QString("TextNet_%1").arg(i);
+            edits << textNet(i);
         for (int i = 0; i <= 10; ++i)
-            edits << QString("TextDTUSet_%1").arg(i);
+            edits << textDtuSet(i);
         for (const QString &name : edits)
             QVERIFY2(p.find<QLineEdit>(name), qPrintable(name));
-        const QStringList lists{"ComboCom_0", "ComboCom_1", "ComboCom_2",    "ComboCom_3",
-                                "ComboNet_2", "ComboNet_3", "ComboDTUSet_1", "ComboRTUset"};
+        const QStringList lists{comboCom(0), comboCom(1), comboCom(2),    comboCom(3),
+                                comboNet(2), comboNet(3), comboDtuSet(1), comboRtuSet()};
         for (const QString &name : lists)
             QVERIFY2(p.find<QComboBox>(name), qPrintable(name));
         const int rows[][2] = {{5, 0}, {9, 0}, {6, 0}};

@@ -26,7 +26,7 @@ QByteArray recordWith(const Bytes &bytes) {
 }
 
 QByteArray encodeCells(const Cells &cells, const QStringList &models = kModels) {
-    GridModel g(kDeviceCols, 2);
+    GridModel g(DeviceTable::ColumnCount, 2);
     for (const auto &[col, text] : cells)
         g.setText(1, col, text);
     return Grid2xToBytes(g, 1, models);
@@ -44,7 +44,7 @@ QString userName(int code) {
 }
 
 QByteArray roundTrip(const QByteArray &rec, const UserDevNameLookup &lookup = {}) {
-    GridModel g(kDeviceCols, 1);
+    GridModel g(DeviceTable::ColumnCount, 1);
     Grid2x_Update(g, 1, rec, kModels, lookup);
     return Grid2xToBytes(g, 1, kModels);
 }
@@ -164,10 +164,10 @@ private slots:
     }
 
     void zeroRecordDecodesToDefaults() {
-        GridModel g(kDeviceCols, 1);
+        GridModel g(DeviceTable::ColumnCount, 1);
         Grid2x_Update(g, 1, QByteArray(R::kSize, '\0'), kModels);
         QCOMPARE(g.rows(), 2);
-        QStringList expected(kDeviceCols, QStringLiteral("0"));
+        QStringList expected(DeviceTable::ColumnCount, QStringLiteral("0"));
         expected[ColMark] = QString();
         expected[ColDevNo] = "DEV0";
         expected[ColDevName] = "其它设备";
@@ -191,7 +191,7 @@ private slots:
         QVERIFY(g.highlight());
         QCOMPARE(g.row(), 1);
         QCOMPARE(g.col(), 1);
-        QCOMPARE(g.colSel(), kDeviceCols - 1);
+        QCOMPARE(g.colSel(), DeviceTable::ColumnCount - 1);
     }
 
     void decodesCell_data() {
@@ -290,13 +290,13 @@ private slots:
         QFETCH(Bytes, record);
         QFETCH(int, col);
         QFETCH(QString, text);
-        GridModel g(kDeviceCols, 1);
+        GridModel g(DeviceTable::ColumnCount, 1);
         Grid2x_Update(g, 1, recordWith(record), kModels, userName);
         QCOMPARE(g.text(1, col), text);
     }
 
     void slotsFillRowsInOrderAndKeepColumnZero() {
-        GridModel g(kDeviceCols, 1);
+        GridModel g(DeviceTable::ColumnCount, 1);
         for (int slot = 0; slot < 16; ++slot) {
             QByteArray rec(R::kSize, '\0');
             rec[R::devChNum] = static_cast<char>(slot + 1);
@@ -318,7 +318,7 @@ private slots:
     }
 
     void shortRecordReadsAsZeros() {
-        GridModel g(kDeviceCols, 1);
+        GridModel g(DeviceTable::ColumnCount, 1);
         Grid2x_Update(g, 1, QByteArray::fromHex("2B"), kModels);
         QCOMPARE(g.text(1, ColPSflg), QStringLiteral("2B"));
         QCOMPARE(g.text(1, ColCmdLen), QStringLiteral("0"));

@@ -278,7 +278,7 @@ private slots:
         QVERIFY(f.timer4.isActive());
         QCOMPARE(f.tables.device->row(), 2);
         QCOMPARE(f.tables.device->selectionMode(), GridModel::SelectionMode::ByRow);
-        QCOMPARE(f.tables.device->colSel(), kDeviceCols - 1);
+        QCOMPARE(f.tables.device->colSel(), DeviceTable::ColumnCount - 1);
     }
 
     void deviceWritePastTheLastRowEndsTheWrite() {

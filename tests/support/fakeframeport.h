@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/bytes.h"
 #include "protocol/frametransport.h"
 
 #include <QByteArray>
@@ -24,18 +25,8 @@ struct FakeFramePort {
     }
 };
 
-// Reference CRC-16/MODBUS for building and checking frames in tests.
-inline std::uint16_t testCrc(const QByteArray &a) {
-    std::uint16_t crc = 0xFFFF;
-    for (char c : a) {
-        crc ^= std::uint8_t(c);
-        for (int i = 0; i < 8; ++i)
-            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    }
-    return crc;
-}
-
-// 68 code L(high first) payload CRC(low first).
+// 68 code L(high first) payload CRC(low first). The CRC is the tool's own
+// crc16Modbus, which tst_checkvalues holds against published reference values.
 inline QByteArray testFrame(std::uint8_t code, const QByteArray &payload) {
     QByteArray f;
     f.append(char(0x68));
@@ -43,7 +34,7 @@ inline QByteArray testFrame(std::uint8_t code, const QByteArray &payload) {
     f.append(char((payload.size() >> 8) & 0xFF));
     f.append(char(payload.size() & 0xFF));
     f.append(payload);
-    const std::uint16_t crc = testCrc(f);
+    const std::uint16_t crc = crc16Modbus(f.constData(), int(f.size()));
     f.append(char(crc & 0xFF));
     f.append(char(crc >> 8));
     return f;
@@ -51,7 +42,7 @@ inline QByteArray testFrame(std::uint8_t code, const QByteArray &payload) {
 
 // Appends the CRC (low byte first) to the bytes before it.
 inline QByteArray withCrc(QByteArray a) {
-    const std::uint16_t crc = testCrc(a);
+    const std::uint16_t crc = crc16Modbus(a.constData(), int(a.size()));
     a.append(char(crc & 0xFF));
     a.append(char(crc >> 8));
     return a;

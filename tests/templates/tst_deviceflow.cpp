@@ -18,12 +18,12 @@
 #include "protocol/devicelist.h"
 #include "templates/templatedb.h"
 #include "templates/wizarddialog.h"
-#include "app/wizardopen.h"
 
 #include "msgrecorder.h"
 #include "simlink.h"
 #include "simunit.h"
 #include "wizardfixture.h"
+#include "wizardopen.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -10,8 +10,8 @@
 #include "protocol/devrecord.h"
 #include "protocol/devicelist.h"
 #include "templates/wizarddialog.h"
-#include "app/wizardopen.h"
 #include "wizardfixture.h"
+#include "wizardopen.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -234,7 +234,7 @@ private slots:
         // Every label of a page is shown whole: one line fits its width, a wrapped
         // label has room for its lines, and no label runs past its page.
         TemplateDb db;
-        GridModel grid(kDeviceCols, 2);
+        GridModel grid(DeviceTable::ColumnCount, 2);
         WizardDialog dlg(db, grid);
         for (int step = 1; step <= W::kSteps; ++step) {
             QGroupBox *page = dlg.page(step);

@@ -692,10 +692,10 @@ private slots:
         QFETCH(QString, cmdData);
         QFETCH(QString, cmdLen);
         WizardFixture f;
-        for (int c = 1; c < kDeviceCols; ++c)
+        for (int c = 1; c < DeviceTable::ColumnCount; ++c)
             f.grid.setText(1, c, QString("old %1").arg(c));
         QStringList before;
-        for (int c = 0; c < kDeviceCols; ++c)
+        for (int c = 0; c < DeviceTable::ColumnCount; ++c)
             before << f.grid.text(1, c);
         f.loadEdit();
         f.model->select(W::ComboDataRW, write ? 1 : 0);
@@ -717,7 +717,7 @@ private slots:
             QCOMPARE(boxes.shown[0].text, message);
             QCOMPARE(boxes.shown[0].title, QString("提示"));
             QVERIFY(f.model->loaded());
-            for (int c = 0; c < kDeviceCols; ++c)
+            for (int c = 0; c < DeviceTable::ColumnCount; ++c)
                 QCOMPARE(f.grid.text(1, c), before[c]);
         }
     }
@@ -823,7 +823,7 @@ private slots:
                                 "6",
                                 "01 03 00 00 00 02 ",
                                 "0"};
-        for (int c = 0; c < kDeviceCols; ++c)
+        for (int c = 0; c < DeviceTable::ColumnCount; ++c)
             f.grid.setText(1, c, cells[c]);
         f.loadEdit();
         f.model->deferredLoad();
@@ -832,7 +832,7 @@ private slots:
         QCOMPARE(f.model->text(W::TextPsflg), QString("2B"));
         QCOMPARE(f.model->text(W::TextCmdStr), QString("01 03 00 00 00 02 "));
         finish(*f.model);
-        for (int c = 0; c < kDeviceCols; ++c)
+        for (int c = 0; c < DeviceTable::ColumnCount; ++c)
             QCOMPARE(f.grid.text(1, c), cells[c]);
     }
 
@@ -958,7 +958,7 @@ private slots:
         m.FormToGrid2x();
         QCOMPARE(f.grid.text(1, ColDevCode), QString("2"));
         QStringList row;
-        for (int c = 0; c < kDeviceCols; ++c)
+        for (int c = 0; c < DeviceTable::ColumnCount; ++c)
             row << f.grid.text(1, c);
 
         std::array<QString, W::TextCount> texts;
@@ -984,7 +984,7 @@ private slots:
         for (int i : W::kToggles)
             QCOMPARE(f.model->toggle(i), toggles[i]);
         f.model->FormToGrid2x();
-        for (int c = 0; c < kDeviceCols; ++c)
+        for (int c = 0; c < DeviceTable::ColumnCount; ++c)
             QCOMPARE(f.grid.text(1, c), row[c]);
     }
 };

@@ -54,7 +54,7 @@ inline Statement templateRow(const QVariantMap &given) {
 struct WizardFixture {
     QTemporaryDir dir;
     TemplateDb db;
-    GridModel grid{kDeviceCols, 2};
+    GridModel grid{DeviceTable::ColumnCount, 2};
     std::unique_ptr<WizardModel> model;
 
     WizardFixture() {

@@ -11,9 +11,11 @@
 
 #include "common/msgbox.h"
 #include "link/connectdialog.h"
+#include "link/handshake.h"
 #include "link/linkstate.h"
 #include "link/seriallink.h"
 #include "mainwin/mainwindow.h"
+#include "protocol/readalltail.h"
 #include "app/tool.h"
 
 #include <QApplication>
@@ -31,11 +33,8 @@
 
 namespace {
 
-constexpr int kBitsPerByte = 10;   // start bit, eight data bits, stop bit
-constexpr int kQuietMs = 300;      // every reply is handled this long after its last byte
-constexpr int kFirstSetupMs = 300; // "QZ+SETUP" after the press of "连接"
-constexpr int kPacingMs = 100;     // settings read after the answer; "QZ+LIST" after AO
-constexpr int kStallMs = 15000;    // no packet for this long: the read-all has halted
+constexpr int kBitsPerByte = 10; // start bit, eight data bits, stop bit
+constexpr int kStallMs = 15000;  // no packet for this long: the read-all has halted
 constexpr double kRatioTarget = 1.02;
 constexpr double kCpuShareTarget = 0.02;
 constexpr double kMemoryTargetMb = 100;
@@ -172,8 +171,10 @@ int main(int argc, char **argv) {
         return 1;
     }
     const double wireMs = double(txBytes + rxBytes) * kBitsPerByte * 1000.0 / baud;
-    const double quietMs = double(packets) * kQuietMs;
-    const double pacingMs = kFirstSetupMs + 2 * kPacingMs;
+    // Every reply is handled once the line has been quiet this long after it.
+    const double quietMs = double(packets) * SerialLink::kPacketQuietMs;
+    const double pacingMs =
+        Handshake::kFirstSetupMs + Handshake::kAfterAnswerMs + ReadAllTail::kInfoRequestDelayMs;
     const double boundMs = wireMs + quietMs + pacingMs;
     const double wall = wallMs / 1000.0;
     const double ratio = wallMs / boundMs;
