@@ -1,6 +1,7 @@
 #include "link/linkstate.h"
 #include "mainwin/channelpage.h"
 #include "mainwin/devicepage.h"
+#include "mainwin/phonepage.h"
 #include "protocol/channeltransfer.h"
 #include "protocol/devicelist.h"
 #include "protocol/exchange.h"
@@ -238,6 +239,22 @@ private slots:
         QCOMPARE(r.rows(KindDO), 1);
         QCOMPARE(r.rows(KindAI), 3);
         QCOMPARE(r.rows(KindAO), 1);
+    }
+
+    // A request without a time-out of its own ("读取号码表") that gets no answer ends
+    // after 5 s with a notice, and the next press starts again.
+    void unansweredPhoneReadEndsWithANotice() {
+        ToolOnUnit r;
+        QVERIFY(r.open());
+        r.unit.setFailure(SimUnit::Failure::Silence, 1);
+        r.w.phonePage()->cmdReadPhoneTab()->click();
+        QVERIFY(r.tool.exchange().busy());
+        QTRY_COMPARE_WITH_TIMEOUT(r.notice(), QStringLiteral("读取号码表：设备无应答"),
+                                  2 * Exchange::kReplyTimeoutMs);
+        QVERIFY(!r.tool.exchange().busy());
+        r.w.phonePage()->cmdReadPhoneTab()->click(); // answered now: the empty table
+        QTRY_VERIFY_WITH_TIMEOUT(!r.tool.exchange().busy(), kSequenceMs);
+        QCOMPARE(r.requestsWith(kRead, ToolOnUnit::kPhoneTab).size(), 2);
     }
 
     // A port lost during the read-all leaves the connect dialog usable: another port is
