@@ -138,11 +138,12 @@ private slots:
         QCOMPARE(m.text(W::TextValStart), QString("7"));
         QCOMPARE(m.text(W::TextCmdStr), QString("01 06 00 01 "));
         QCOMPARE(m.items(W::ComboCheck), (QStringList{"无", "16位CRC HEX"}));
-        // Back to the input type, then DCON: that template and its check list.
+        // Back to the input type, with DCON still chosen: the DCON template, with its
+        // check type and the check list of its protocol.
         m.select(W::ComboDevType, 0);
         QCOMPARE(m.text(W::TextValStart), QString("9"));
-        // Only a protocol choice refreshes the check list.
-        QCOMPARE(m.items(W::ComboCheck), (QStringList{"无", "16位CRC HEX"}));
+        QCOMPARE(m.items(W::ComboCheck), (QStringList{"无", "累加和 HEX（ASCII格式）"}));
+        QCOMPARE(m.listText(W::ComboCheck), QString("累加和 HEX（ASCII格式）"));
         m.select(W::ComboXieYi, 1);
         QCOMPARE(m.items(W::ComboCheck), (QStringList{"无", "累加和 HEX（ASCII格式）"}));
         QCOMPARE(m.listText(W::ComboCheck), QString("累加和 HEX（ASCII格式）"));
@@ -255,6 +256,7 @@ private slots:
         f.grid.setText(1, DeviceTable::ColCheck, "16位CRC HEX");
         f.grid.setText(1, DeviceTable::ColValStart, "8");
         f.grid.setText(1, DeviceTable::ColValBytes, "2");
+        f.grid.setText(1, DeviceTable::ColCmdLen, "6");
         f.grid.setText(1, DeviceTable::ColCmdData, "01 06 00 02 00 07 ");
         f.loadEdit();
         f.model->deferredLoad();
@@ -291,10 +293,10 @@ private slots:
                         templateRow({{"devSn", 2}, {"valStart", 2}}),
                         templateRow({{"devSn", 1}, {"valStart", 1}})}));
         f.loadNew();
-        f.model->DevUpdate("Twin");
+        f.model->picker().DevUpdate("Twin");
         QCOMPARE(f.model->index(W::ComboDevName), 2);
         QCOMPARE(f.model->text(W::TextValStart), QString("2"));
-        f.model->DevUpdate("none");
+        f.model->picker().DevUpdate("none");
         QCOMPARE(f.model->index(W::ComboDevName), 0);
     }
 
