@@ -211,6 +211,7 @@ private slots:
         s.grid().setText(1, ColDevName, "M1");
         s.grid().setText(1, ColAttr, "开入,采集（读）");
         s.grid().setText(1, ColValStart, "12");
+        s.grid().setText(1, ColCmdLen, "6");
         s.grid().setText(1, ColCmdData, "01 03 00 00 00 02 ");
         deviceListOf(*s.tool)->gridDoubleClick();
         WizardDialog *dlg = openedWizard(*s.tool);
