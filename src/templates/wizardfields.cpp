@@ -126,8 +126,11 @@ QString commandWithData(const QString &command, const QString &dataVal, bool hex
         return trimBlanks(write ? command + dataVal : command);
     if (!write)
         return command;
-    return command.endsWith(QLatin1Char(' ')) ? command + dataVal
-                                              : command + QLatin1Char(' ') + dataVal;
+    // No blank before the placeholder of an empty command: a leading blank would shift
+    // every byte by one (HexStrToBytes puts token i at byte i).
+    return command.isEmpty() || command.endsWith(QLatin1Char(' '))
+               ? command + dataVal
+               : command + QLatin1Char(' ') + dataVal;
 }
 
 CheckPreview checkPreview(const CheckInput &in) {

@@ -28,7 +28,7 @@ QString cellAt(const QStringList &cells, int col) {
 // A cell of two or more pieces: a cell in character form, or a protocol and its check
 // start.
 bool severalPieces(const QString &cell) {
-    return cell.split(QLatin1Char(',')).size() >= 2;
+    return cell.contains(QLatin1Char(','));
 }
 
 // Every byte can stand as a character; 0 stands as an empty field.
@@ -93,6 +93,14 @@ QString charRunCell(const QString &text, int &count) {
     }
     count = int(text.size());
     return text.isEmpty() ? QString() : text + kCharMark;
+}
+
+// Hex pieces as typed, one blank between two: the cell's bytes are its tokens by
+// position, so two blanks in a row would put a 0 between two bytes.
+QString singleBlanks(const QString &hex) {
+    const QStringList pieces = hex.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return pieces.join(QLatin1Char(' ')) +
+           (hex.endsWith(QLatin1Char(' ')) ? QStringLiteral(" ") : QString());
 }
 
 constexpr std::array<Ids::Text, 4> kMatchTexts{Ids::TextDIValON, Ids::TextDIValON1,
@@ -180,9 +188,9 @@ Fields fieldsFromRow(const QByteArray &record, const QStringList &cells, const R
 
     // Channel characters: characters in the cell's nine-piece form, when all can be.
     const QByteArray chChar = record.mid(R::chChar, R::kChCharLen);
-    const QStringList chPieces = cell(ColChChar).split(QLatin1Char(','));
+    const QString chCell = cell(ColChChar);
     const bool chChars =
-        chPieces.size() == 9 && chPieces[8] == QLatin1String("A") && singlesCarry(chChar);
+        chCell.count(QLatin1Char(',')) == 8 && chCell.endsWith(kCharMark) && singlesCarry(chChar);
     f.toggle[Ids::kToggleChChar] = formOf(chChars);
     for (int k = 0; k < R::kChCharLen; ++k)
         f.text[Ids::TextChChar_0 + k] = singleText(byteAt(chChar, k), chChars);
@@ -335,7 +343,7 @@ RowCells cellsFromFields(const Fields &f) {
             return out;
         }
         cmdLen = *pieces;
-        cmdCell = cmdLen >= 1 ? s : QString();
+        cmdCell = cmdLen >= 1 ? singleBlanks(s) : QString();
     } else {
         cmdCell = charRunCell(s, cmdLen);
     }
@@ -367,8 +375,11 @@ RowCells cellsFromFields(const Fields &f) {
     set(ColValHbit1, byteCell(Ids::kToggleMatch, Ids::TextDIValON1));
     set(ColValLbit, byteCell(Ids::kToggleMatch, Ids::TextDIValOff));
     set(ColValLbit1, byteCell(Ids::kToggleMatch, Ids::TextDIValOff1));
+    // The custom protocol carries its check start; without a check it has none, as the
+    // table shows such a row ("自定义" alone).
     const QString protocol = f.list[Ids::ComboXieYi];
-    set(ColXieYi, protocol == CodeLists::xieYi().at(2)
+    const bool checked = ComboIndexOf(CodeLists::check(), f.list[Ids::ComboCheck]) != 0;
+    set(ColXieYi, protocol == CodeLists::xieYi().at(2) && checked
                       ? protocol + QLatin1Char(',') + text(Ids::TextCheckStart)
                       : protocol);
     set(ColCheck, f.list[Ids::ComboCheck]);

@@ -577,6 +577,7 @@ private slots:
         f.model->setText(W::TextTail, "AB");
         f.model->select(W::ComboXieYi, 2);
         f.model->setText(W::TextCheckStart, "3");
+        f.model->select(W::ComboCheck, 1);
         f.model->select(W::ComboDataRW, 1);
         f.model->setText(W::TextValBytes, "2");
         f.model->setText(W::TextCmdStr, "01 06 00 01 ");
@@ -597,6 +598,10 @@ private slots:
         QCOMPARE(f.grid.text(1, ColTailData), QString("AB,A"));
         QCOMPARE(f.grid.text(1, ColXieYi), QString("自定义,3"));
         QCOMPARE(f.grid.text(1, ColCmdLen), QString("6"));
+        // Without a check the custom protocol has no check start, as the table shows it.
+        f.model->select(W::ComboCheck, 0);
+        f.model->FormToGrid2x();
+        QCOMPARE(f.grid.text(1, ColXieYi), QString("自定义"));
         QCOMPARE(f.grid.text(1, ColCmdData), QString("01 06 00 01 00 00 "));
         QCOMPARE(f.grid.text(1, ColChChar), QString("0,0,0,0,0,0,0,0"));
 
