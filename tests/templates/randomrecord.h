@@ -5,10 +5,14 @@
 // and hex commands, and sign, match, channel, reply, tail and command bytes drawn from
 // a mix of characters, commas, zeros and bytes no cell character can be.
 
+#include "common/codelists.h"
 #include "protocol/devrecord.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <random>
@@ -95,3 +99,86 @@ private:
     std::mt19937 m_rng;
     int m_models;
 };
+
+// The record as the row keeps it: the bytes a row cannot hold set as the table's
+// decoding and encoding leave them (the reserved byte 0, bytes past a run's count 0, a
+// value type beyond the table's list 0, a custom protocol without a check loses its
+// check start).
+inline QByteArray asTheRowKeepsIt(QByteArray r) {
+    using R = DevRecord;
+    r[R::reserved] = 0;
+    auto cut = [&](int offset, int width, int countOffset) {
+        const int n = std::uint8_t(r[countOffset]);
+        for (int k = n; k < width; ++k)
+            r[offset + k] = 0;
+    };
+    cut(R::backData, R::kRunLen, R::backLen);
+    cut(R::backErrData, R::kRunLen, R::backErrLen);
+    cut(R::tailData, R::kRunLen, R::tailLen);
+    cut(R::cmdData, R::kCmdDataLen, R::cmdLen);
+    if (std::uint8_t(r[R::valType]) >= CodeLists::valType().size())
+        r[R::valType] = 0;
+    if (std::uint8_t(r[R::cmdXieyi]) >= 2 && r[R::cmdCheck] == 0)
+        r[R::cmdXieyi] = 2;
+    return r;
+}
+
+inline QString fieldAt(int offset) {
+    using R = DevRecord;
+    static const QList<QPair<int, const char *>> names{{R::pSflg, "pSflg"},
+                                                       {R::nSflg, "nSflg"},
+                                                       {R::valPoint, "valPoint"},
+                                                       {R::valType, "valType"},
+                                                       {R::valStart, "valStart"},
+                                                       {R::valBytes, "valBytes"},
+                                                       {R::valFormat, "valFormat"},
+                                                       {R::byteSort, "byteSort"},
+                                                       {R::valHbit, "valHbit"},
+                                                       {R::valHbit1, "valHbit1"},
+                                                       {R::valLbit, "valLbit"},
+                                                       {R::valLbit1, "valLbit1"},
+                                                       {R::cmdXieyi, "cmdXieyi"},
+                                                       {R::cmdCheck, "cmdCheck"},
+                                                       {R::cmdCrcbytes, "cmdCrcbytes"},
+                                                       {R::cmdCrclen, "cmdCrclen"},
+                                                       {R::devChNum, "devChNum"},
+                                                       {R::chFormat, "chFormat"},
+                                                       {R::chStart, "chStart"},
+                                                       {R::chBytes, "chBytes"},
+                                                       {R::backPos, "backPos"},
+                                                       {R::backLen, "backLen"},
+                                                       {R::backErrPos, "backErrPos"},
+                                                       {R::backErrLen, "backErrLen"},
+                                                       {R::tailLen, "tailLen"},
+                                                       {R::tailPos, "tailPos"},
+                                                       {R::devType, "devType"},
+                                                       {R::devSn, "devSn"},
+                                                       {R::chChar, "chChar"},
+                                                       {R::backData, "backData"},
+                                                       {R::backErrData, "backErrData"},
+                                                       {R::tailData, "tailData"},
+                                                       {R::cmdLen, "cmdLen"},
+                                                       {R::cmdType, "cmdType"},
+                                                       {R::devCode, "devCode"},
+                                                       {R::reserved, "reserved"},
+                                                       {R::cmdData, "cmdData"}};
+    QString name;
+    for (const auto &n : names)
+        if (n.first <= offset)
+            name = QString::fromLatin1(n.second);
+    return name;
+}
+
+// Empty when equal, else the fields that differ.
+inline QString differences(const QByteArray &want, const QByteArray &got) {
+    using R = DevRecord;
+    QStringList out;
+    for (int k = 0; k < R::kSize; ++k)
+        if (want[k] != got[k])
+            out << QString("%1 (byte %2: %3 -> %4)")
+                       .arg(fieldAt(k))
+                       .arg(k)
+                       .arg(std::uint8_t(want[k]), 2, 16, QChar('0'))
+                       .arg(std::uint8_t(got[k]), 2, 16, QChar('0'));
+    return out.join(", ");
+}
