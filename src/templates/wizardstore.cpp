@@ -94,22 +94,23 @@ void WizardModel::deferredLoad() {
     // from one of them; the selections run their Click handlers in this order.
     const WizardRow::RowContext ctx{m_db.ComboDevName, m_nameItems,
                                     [this](int code) { return m_db.GetUserDevName(code); }};
-    const WizardRow::Fields f = WizardRow::fieldsFromRow(record, cells, ctx, fields());
-    selectText(ComboDevName, f.list[ComboDevName]);
-    selectText(ComboDevType, f.list[ComboDevType]);
-    selectText(ComboDataRW, f.list[ComboDataRW]);
+    const WizardRow::Fields lists = WizardRow::fieldsFromRow(record, cells, ctx, fields());
+    selectText(ComboDevName, lists.list[ComboDevName]);
+    selectText(ComboDevType, lists.list[ComboDevType]);
+    selectText(ComboDataRW, lists.list[ComboDataRW]);
     putRec(R::devType, mainIndex(ComboDevType));
     putRec(R::cmdType, mainIndex(ComboDataRW));
-    selectText(ComboXieYi, f.list[ComboXieYi]);
-    selectText(ComboCheck, f.list[ComboCheck]);
-    selectText(ComboCheckBytes, f.list[ComboCheckBytes]);
+    selectText(ComboXieYi, lists.list[ComboXieYi]);
+    selectText(ComboCheck, lists.list[ComboCheck]);
+    selectText(ComboCheckBytes, lists.list[ComboCheckBytes]);
     putRec(R::cmdXieyi, std::uint8_t(record[R::cmdXieyi]));
     putRec(R::cmdCheck, mainIndex(ComboCheck));
     m_picker.devNameChange();
 
-    // Then every field as the row holds it, whatever the model's templates left there.
-    WizardRow::Fields rowFields = WizardRow::fieldsFromRow(record, cells, ctx, fields());
-    applyFields(rowFields);
+    // Then every field as the row holds it, whatever the model's templates left there;
+    // what the row does not hold (the form of an empty field, a model's template name)
+    // stays as the model choice left it.
+    applyFields(WizardRow::fieldsFromRow(record, cells, ctx, fields()));
 }
 
 std::optional<QVariantList> WizardModel::getAddNewStr(QByteArray &ab) {
