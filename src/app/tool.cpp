@@ -10,6 +10,7 @@
 #include "mainwin/channeleditors.h"
 #include "mainwin/channelpage.h"
 #include "mainwin/devicepage.h"
+#include "mainwin/gridview.h"
 #include "mainwin/iotestpage.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/modemenu.h"
@@ -39,6 +40,7 @@
 #include <QFileDialog>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QStringList>
 
 namespace {
@@ -287,6 +289,10 @@ void Tool::openWizard(int row, bool newDevice) {
         m_wizard->model().hooks.removeRow = [list](int r) { list->removeDeviceRow(r); };
         m_wizard->model().hooks.unloaded = [list] { list->releaseWizardRow(); };
     }
+    // Focus goes back to "新建设备", or to the grid of a double click, when it closes.
+    DevicePage *page = m_window->devicePage();
+    m_wizard->setReturnFocus(newDevice ? static_cast<QWidget *>(page->cmdXinJian())
+                                       : static_cast<QWidget *>(page->grid()));
     m_wizard->showForm();
     const QString prefix =
         newDevice ? QStringLiteral("新建设备-数据解析-") : QStringLiteral("编辑-数据解析-");

@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 
 namespace {
@@ -96,6 +98,26 @@ int helpLines(QWidget *parent, const QStringList &lines, int left, int top, int 
     return top;
 }
 
+// Where a line edit draws its text when it is not scrolled, from its own left edge: its
+// contents as the style gives them, its text margins and the box's fixed inner margin.
+constexpr int kLineEditInnerMarginPx = 2;
+
+int textLeft(const QLineEdit *e) {
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.rect = e->rect();
+    opt.lineWidth =
+        e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+    return r.left() + e->textMargins().left() + kLineEditInnerMarginPx;
+}
+
+// Width of a box that draws text whole without scrolling: the text, the cursor's pixel
+// and the inner margins on both sides.
+int wholeTextWidth(const QLineEdit *e, const QString &text) {
+    return 2 * textLeft(e) + QFontMetrics(e->font()).horizontalAdvance(text) + 1;
+}
+
 QString toggleTip() {
     return QStringLiteral("单击转换16进制与ASCII码");
 }
@@ -142,12 +164,20 @@ WizardDialog::WizardDialog(TemplateDb &db, GridModel &deviceTable, QWidget *pare
     connect(m_model, &WizardModel::stepChanged, this, &WizardDialog::showStep);
     connect(m_model, &WizardModel::captionChanged, this,
             [this] { setWindowTitle(m_model->caption()); });
-    connect(m_model, &WizardModel::unloadRequested, this, [this] {
-        m_timer1->stop();
-        m_timer2->stop();
-        hide();
-        deleteLater();
-    });
+    connect(m_model, &WizardModel::unloadRequested, this, &WizardDialog::unloadForm);
+}
+
+void WizardDialog::unloadForm() {
+    m_timer1->stop();
+    m_timer2->stop();
+    hide();
+    // The opener was locked while the wizard held its row, so the focus moved on to
+    // another control; it goes back to the one that opened the wizard.
+    if (m_returnFocus) {
+        m_returnFocus->activateWindow();
+        m_returnFocus->setFocus(Qt::OtherFocusReason);
+    }
+    deleteLater();
 }
 
 void WizardDialog::showForm() {
@@ -516,10 +546,13 @@ void WizardDialog::buildCommandLine() {
     QLineEdit *total =
         edit(this, W::TextRenWuDan_1, "TextRenWuDan_1", kPageLeft + 1450, kCounterTop, 400);
     label(this, QStringLiteral("步"), kPageLeft + 1900, kCounterTop, 300)->setFont(bold12);
+    // The counters show the step; they are no Tab stops and take no typing.
     for (QLineEdit *e : {cur, total}) {
         e->setFont(formFont(10.5, true));
         e->setFrame(false);
         e->setAlignment(Qt::AlignCenter);
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
     }
 
     auto button = [&](const char *name, const QString &caption, int left) {
@@ -555,6 +588,8 @@ void WizardDialog::showText(W::Text t) {
     e->setText(s);
     if (e->hasFocus())
         e->setCursorPosition(std::min<int>(cursor, int(s.size())));
+    if (t == W::TextCmdStr || t == W::TextDataVal || t == W::TextCRC)
+        showPreview();
 }
 
 void WizardDialog::showList(W::List l) {
@@ -580,36 +615,33 @@ void WizardDialog::showNames() {
 
 void WizardDialog::showPreview() {
     // The model places the two boxes by characters of a fixed width; here they go right
-    // behind the text as this font draws it, so that neither covers a character.
+    // behind the text as this font draws it, so that neither covers a character, and
+    // each is as wide as its own text needs, so that it never scrolls: both from the
+    // font's metrics of the texts, never from a box's cursor, which moves with its scroll.
     QLineEdit *cmd = m_edits[W::TextCmdStr];
     QLineEdit *val = m_edits[W::TextDataVal];
     QLineEdit *crc = m_edits[W::TextCRC];
     const int top = twipsToPx(kCmdLineTop + 15);
     const int height = twipsToPx(kBoxHeight - 30);
     const int pad = twipsToPx(WizardFields::kDataValPadTwips);
+    auto advance = [](const QLineEdit *e, const QString &text) {
+        return QFontMetrics(e->font()).horizontalAdvance(text);
+    };
 
-    int end = cmd->x() + textEndX(cmd, m_model->text(W::TextCmdStr));
+    int end = cmd->x() + textLeft(cmd) + advance(cmd, m_model->text(W::TextCmdStr));
     val->setVisible(m_model->inSight(W::TextDataVal));
     if (val->isVisibleTo(this)) {
         const QString s = m_model->text(W::TextDataVal);
-        const int left = end + twipsToPx(WizardFields::kDataValGapTwips) - textEndX(val, QString());
-        val->setGeometry(left, top, textEndX(val, s) + pad, height);
-        end = left + textEndX(val, s);
+        const int left = end + twipsToPx(WizardFields::kDataValGapTwips) - textLeft(val);
+        val->setGeometry(left, top, wholeTextWidth(val, s) + pad, height);
+        end = left + textLeft(val) + advance(val, s);
     }
     crc->setVisible(m_model->inSight(W::TextCRC));
     if (crc->isVisibleTo(this)) {
-        const int left = end + twipsToPx(WizardFields::kCheckGapTwips) - textEndX(crc, QString());
-        crc->setGeometry(left, top, textEndX(crc, m_model->text(W::TextCRC)) + pad, height);
+        const QString s = m_model->text(W::TextCRC);
+        const int left = end + twipsToPx(WizardFields::kCheckGapTwips) - textLeft(crc);
+        crc->setGeometry(left, top, wholeTextWidth(crc, s) + pad, height);
     }
-}
-
-int WizardDialog::textEndX(const QLineEdit *e, const QString &text) {
-    // Where the box draws the end of text, from its own left edge: its cursor's place
-    // less what stands before the cursor, plus the text.
-    const QRect cursor = e->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    const QFontMetrics fm(e->font());
-    const int start = cursor.x() - fm.horizontalAdvance(e->text().left(e->cursorPosition()));
-    return start + fm.horizontalAdvance(text);
 }
 
 void WizardDialog::showStep() {

@@ -3,6 +3,7 @@
 #include "templates/wizardmodel.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <array>
 
@@ -27,6 +28,9 @@ public:
 
     // Shows the form: runs its load when it is not loaded, else only raises it.
     void showForm();
+    // The control that opened the wizard: it gets the keyboard focus back when the
+    // wizard closes (when it still exists).
+    void setReturnFocus(QWidget *w) { m_returnFocus = w; }
 
     QLineEdit *field(WizardModel::Text t) const { return m_edits[t]; }
     QComboBox *list(WizardModel::List l) const { return m_combos[l]; }
@@ -66,7 +70,7 @@ private:
     void showList(WizardModel::List l);
     void showNames();
     void showPreview();
-    static int textEndX(const QLineEdit *e, const QString &text);
+    void unloadForm();
     void showStep();
 
     WizardModel *m_model;
@@ -80,4 +84,5 @@ private:
     QPushButton *m_cmdQuXiao = nullptr;
     QTimer *m_timer1 = nullptr;
     QTimer *m_timer2 = nullptr;
+    QPointer<QWidget> m_returnFocus;
 };

@@ -91,8 +91,14 @@ QString placeholderPieces(int flg, const QString &text) {
 }
 
 QString dataValText(int flg, int n, int point, bool hexForm) {
-    const QString s = dataValPlaceholder(flg, n, point);
-    return hexForm ? placeholderPieces(flg, s) : s;
+    if (hexForm)
+        return placeholderPieces(flg, dataValPlaceholder(flg, n, point));
+    // A command in character form counts its value in characters, as the value length
+    // does in an ASCII message and as the edit-mode load splits it off: one character a
+    // unit of the length, whatever the format ("0000" of BCD would stand for twice it).
+    if (flg == 3)
+        return dataValPlaceholder(flg, n, point);
+    return flg >= 0 && flg <= 2 ? QStringLiteral("0").repeated(std::max(n, 0)) : QString();
 }
 
 std::optional<int> hexPieceCount(const QString &text) {
@@ -120,8 +126,11 @@ QString commandWithData(const QString &command, const QString &dataVal, bool hex
         return trimBlanks(write ? command + dataVal : command);
     if (!write)
         return command;
-    return command.endsWith(QLatin1Char(' ')) ? command + dataVal
-                                              : command + QLatin1Char(' ') + dataVal;
+    // No blank before the placeholder of an empty command: a leading blank would shift
+    // every byte by one (HexStrToBytes puts token i at byte i).
+    return command.isEmpty() || command.endsWith(QLatin1Char(' '))
+               ? command + dataVal
+               : command + QLatin1Char(' ') + dataVal;
 }
 
 CheckPreview checkPreview(const CheckInput &in) {

@@ -38,8 +38,9 @@ QString dataValPlaceholder(int flg, int n, int point);
 // ("0.0" is 30 2E 30).
 QString placeholderPieces(int flg, const QString &text);
 
-// The placeholder as the command field shows and carries it: dataValPlaceholder, in
-// pieces when the command is in hex form.
+// The placeholder as the command field shows and carries it: dataValPlaceholder in
+// pieces when the command is in hex form; in character form n characters, "0" each
+// (the decimal point of "10进制(ASCII码)" in its place).
 QString dataValText(int flg, int n, int point, bool hexForm);
 
 // Bytes of a command text in hex form: its blank-separated pieces, each one or two

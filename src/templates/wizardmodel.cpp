@@ -50,7 +50,7 @@ QString cutTo(const QString &text, bool hexForm, int hexMax, int charMax) {
 } // namespace
 
 WizardModel::WizardModel(TemplateDb &db, GridModel &deviceTable, QObject *parent)
-    : QObject(parent), m_db(db), m_grid(deviceTable) {
+    : QObject(parent), m_db(db), m_grid(deviceTable), m_picker(db, *this) {
     resetDesign();
     // The grid is locked while the wizard is open, but a read-all (or a device read
     // that was running when it opened) may still rewrite the rows under it.
@@ -109,8 +109,7 @@ void WizardModel::resetDesign() {
     m_items[ComboDataRW] = CodeLists::dataRW();
     m_items[ComboDataFormat] = CodeLists::dataFormat();
     m_items[ComboByteSort] = CodeLists::byteSort();
-    m_items[ComboValType] = {QStringLiteral("整数"), QStringLiteral("浮点数"),
-                             QStringLiteral("离散位"), QStringLiteral("字符串")};
+    m_items[ComboValType] = WizardRow::valTypeItems();
     m_items[ComboCheck] = CodeLists::check();
     m_items[ComboCheckBytes] = CodeLists::checkBytes();
     m_items[ComboChFormat] = CodeLists::chFormat();
@@ -130,6 +129,7 @@ void WizardModel::resetDesign() {
     m_nextCaption = nextText();
     m_preEnabled = false;
     m_caption = QStringLiteral("参数设置－数据解析");
+    m_devCode.reset();
 }
 
 // --- Fields ------------------------------------------------------------------------------
@@ -251,16 +251,16 @@ void WizardModel::selectText(List l, const QString &text) {
 void WizardModel::clickHandler(List l) {
     switch (l) {
     case ComboDevName:
-        pickModel();
+        m_picker.pickModel();
         break;
     case ComboDevType:
-        devTypeClick();
+        m_picker.devTypeClick();
         break;
     case ComboXieYi:
-        xieYiClick();
+        m_picker.xieYiClick();
         break;
     case ComboDataRW:
-        dataRWClick();
+        m_picker.dataRWClick();
         break;
     case ComboCheck:
     case ComboCheckBytes:
@@ -405,12 +405,29 @@ void WizardModel::DataValString(int flg, int /*num*/, int point) {
     if (!writeDirection())
         return; // a read command keeps its placeholder text out of sight
     // In hex form the command carries the placeholder as the bytes it stands for.
-    const QString s = dataValText(flg, roundedNumber(m_texts[TextValBytes]), point, hexForm(10));
-    setText(TextDataVal, s);
+    setText(TextDataVal,
+            dataValText(flg, roundedNumber(m_texts[TextValBytes]), point, hexForm(kToggleCmd)));
+    placeDataVal();
+}
+
+void WizardModel::hideDataVal() {
+    setText(TextDataVal, QString());
+    putOutOfSight(TextDataVal);
+}
+
+void WizardModel::placeDataVal() {
+    putOutOfSight(TextDataVal);
+    if (!writeDirection())
+        return;
     m_left[TextDataVal] =
         kCmdStrLeftTwips + kCharTwips * int(m_texts[TextCmdStr].size()) + kDataValGapTwips;
-    m_width[TextDataVal] = kCharTwips * int(s.size()) + kDataValPadTwips;
+    m_width[TextDataVal] = kCharTwips * int(m_texts[TextDataVal].size()) + kDataValPadTwips;
     emit previewMoved();
+}
+
+void WizardModel::refreshPreview() {
+    placeDataVal();
+    refreshCheck();
 }
 
 void WizardModel::refreshCheck() {
@@ -431,6 +448,43 @@ void WizardModel::refreshCheck() {
     setText(TextCRC, p.value);
     m_left[TextCRC] = kCmdStrLeftTwips + kCharTwips * p.textChars + kCheckGapTwips;
     emit previewMoved();
+}
+
+// --- Row mapping -------------------------------------------------------------------------
+
+WizardRow::Fields WizardModel::fields() const {
+    WizardRow::Fields f;
+    f.text = m_texts;
+    for (int l = 0; l < ListCount; ++l)
+        f.list[l] = listText(List(l));
+    f.toggle = m_toggle;
+    f.knownModel = m_index[ComboDevName] > 0;
+    f.devCode = m_devCode;
+    return f;
+}
+
+void WizardModel::applyFields(const WizardRow::Fields &f) {
+    for (int t = 0; t < TextCount; ++t) {
+        if (m_texts[t] == f.text[t])
+            continue;
+        m_texts[t] = f.text[t];
+        emit textChanged(Text(t));
+    }
+    for (int l = 0; l < ListCount; ++l) {
+        if (l == ComboDevName || listText(List(l)) == f.list[l])
+            continue; // the model is chosen through its Click handler only
+        int i = ComboFindText(m_items[l], f.list[l]);
+        if (i < 0 && !f.list[l].isEmpty()) {
+            m_items[l] << f.list[l];
+            i = int(m_items[l].size()) - 1;
+        }
+        m_index[l] = std::max(i, 0);
+        emit listChanged(List(l));
+    }
+    for (int i : kToggles)
+        setToggle(i, f.toggle[i]);
+    m_devCode = f.devCode;
+    refreshPreview();
 }
 
 // --- Steps -------------------------------------------------------------------------------
@@ -499,7 +553,7 @@ void WizardModel::load() {
     showPage();
     putOutOfSight(TextCRC);
     putOutOfSight(TextDataVal);
-    DevUpdate(listText(ComboDevName));
+    m_picker.DevUpdate(listText(ComboDevName));
 
     // The user templates, by name.
     setText(TextDevName, QString());
@@ -511,13 +565,6 @@ void WizardModel::load() {
     emit nameItemsChanged();
     if (!m_nameItems.isEmpty())
         selectName(0);
-}
-
-void WizardModel::timer2Tick() {
-    if (!m_loaded || m_db.DevNamesReloaded <= 0)
-        return;
-    m_db.DevNamesReloaded = 0;
-    DevUpdate(listText(ComboDevName));
 }
 
 void WizardModel::cancel() {
@@ -566,16 +613,4 @@ QString WizardModel::duplicateQuestion(const QString &name) {
            QStringLiteral("选择 “是”保留原有记录，再新建一个") + crlf + crlf +
            QStringLiteral("选择 “否”重新保存记录") + crlf + crlf +
            QStringLiteral("选择 “取消”继续其它操作");
-}
-
-QByteArray &WizardModel::record0() {
-    if (m_db.DevTabRecs.isEmpty())
-        m_db.DevTabRecs.append(QByteArray(DevRecord::kSize, '\0'));
-    if (m_db.DevTabRecs[0].size() < DevRecord::kSize)
-        m_db.DevTabRecs[0].resize(DevRecord::kSize, '\0');
-    return m_db.DevTabRecs[0];
-}
-
-int WizardModel::modelNumber() const {
-    return std::max(m_index[ComboDevName], 0);
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "templates/wizardids.h"
+#include "templates/wizardpicker.h"
+#include "templates/wizardrow.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -12,67 +16,18 @@ class GridModel;
 class TemplateDb;
 
 // The protocol-template wizard frmSetParam without its widgets: the fields, lists and
-// Hex/Asc toggles of the seven steps, their handlers, the template picker, the command
-// preview, the step navigation and the exchange with the current DeviceTable row.
+// Hex/Asc toggles of the seven steps, their handlers, the command preview, the step
+// navigation, Finish with the store of a user template, and Cancel. The template picker
+// (WizardPicker) fills the lists and fields from the template database; the row goes
+// into the fields and back through the pure mapping of WizardRow only.
 //
 // Setting a text runs the field's Change handler when the text changes, and selecting a
 // list item runs the list's Click handler, whether the user or the code does it; the
 // handlers rely on that order. The dialog shows this state and forwards the user's
 // edits, key releases, focus losses and clicks here.
-class WizardModel : public QObject {
+class WizardModel : public QObject, public WizardIds {
     Q_OBJECT
 public:
-    enum Text {
-        TextChNum,
-        TextDevName, // editable list: the text here, its items in nameItems()
-        TextValStart,
-        TextValBytes,
-        TextPsflg,
-        TextNsflg,
-        TextValPoint,
-        TextCheckStart,
-        TextCheckLen,
-        TextChStart,
-        TextChBytes,
-        TextChChar_0,
-        TextChChar_7 = TextChChar_0 + 7,
-        TextDIValON,
-        TextDIValON1,
-        TextDIValOff,
-        TextDIValOff1,
-        TextBackData,
-        TextBackPos,
-        TextBackErrData,
-        TextBackErrPos,
-        TextTail,
-        TextCmdStr,
-        TextDataVal,
-        TextCRC,
-        TextRenWuDan_0, // current step
-        TextRenWuDan_1, // step total
-        TextCount
-    };
-    enum List {
-        ComboDevName,
-        ComboDevType,
-        ComboXieYi,
-        ComboDataRW,
-        ComboDataFormat,
-        ComboByteSort,
-        ComboValType,
-        ComboCheck,
-        ComboCheckBytes,
-        ComboChFormat,
-        ComboTailPos,
-        ListCount
-    };
-    // Indexes of the Label32 toggles; 3, 4 and 5 do not exist.
-    static constexpr std::array<int, 8> kToggles{0, 1, 2, 6, 7, 8, 9, 10};
-    static constexpr int kToggleSlots = 11;
-    // Captions of a toggle: its field holds hex pairs, or characters.
-    static inline const QString kHex = QStringLiteral("Hex");
-    static inline const QString kAsc = QStringLiteral("Asc");
-
     static constexpr int kSteps = 7;
     // Twips of the form and of the preview line's boxes.
     static constexpr int kFormWidthTwips = 10680;
@@ -137,23 +92,29 @@ public:
     // Timer1: the deferred edit-mode load (once per load).
     void deferredLoad();
     // Timer2: repeats the model choice once the model list has been reloaded.
-    void timer2Tick();
+    void timer2Tick() { m_picker.timer2Tick(); }
     void next();   // CmdNext: the next step, or Finish on the last
     void back();   // CmdPre
     void cancel(); // CmdQuXiao
 
     // --- Picker ------------------------------------------------------------------------
-    void DevUpdate(const QString &s);
-    void ComboDevType_Refresh();
-    void ComboDataRW_Refresh(int Ind, const QString &devType);
-    void ComboXieYi_Refresh();
-    void ComboCheck_Refresh();
-    void devNameChange();
-    void devNameRefresh();
+    WizardPicker &picker() { return m_picker; }
+
+    // --- Row mapping -------------------------------------------------------------------
+    // What the fields, lists and toggles hold, as the row exchange reads them.
+    WizardRow::Fields fields() const;
+    // Sets fields, lists and toggles as given, without their Change and Click handlers
+    // (a load must not reshape what it loads), then refreshes the command preview. A
+    // list text the wizard's list lacks is added to it, so that the item can be shown;
+    // an empty text that is no item selects item 0.
+    void applyFields(const WizardRow::Fields &f);
 
     // --- Preview -----------------------------------------------------------------------
     void DataValString(int flg, int num, int point);
     void refreshCheck();
+    // Places the placeholder behind the command for a write, with the text it holds,
+    // or puts it out of sight; then refreshes the check display.
+    void refreshPreview();
 
     // --- Row exchange and store ---------------------------------------------------------
     // Writes the fields into the wizard's row. A command that cannot be converted to
@@ -177,14 +138,13 @@ signals:
     void unloadRequested();
 
 private:
+    friend class WizardPicker;
+
     void resetDesign();
     void changeHandler(Text t);
     void clickHandler(List l);
-    void pickModel();    // Click of ComboDevName
-    void devTypeClick(); // Click of ComboDevType
-    void xieYiClick();   // Click of ComboXieYi
-    void dataRWClick();  // Click of ComboDataRW
-    void hideDataVal();  // empties the placeholder and puts it out of sight
+    void hideDataVal(); // empties the placeholder and puts it out of sight
+    void placeDataVal();
     void putOutOfSight(Text t);
     void showPage();
     void finish();
@@ -192,18 +152,16 @@ private:
     void unload();
     void rowReplaced(); // someone else rewrote or removed the wizard's row
 
-    int modelNumber() const;
     int mainIndex(List l) const; // the number of the list's text in the main window's list
     bool writeDirection() const;
     bool hexForm(int toggle) const { return m_toggle[toggle] != kAsc; }
-    int templateQuery();
-    QList<int> distinctValues(const QString &column, const QString &where,
-                              const QVariantList &values);
     void selectText(List l, const QString &text); // item equal to text, else item 0
-    QByteArray &record0();
+    // The devCode column 36 gets on Finish (see FormToGrid2x).
+    std::optional<int> devCodeFor(const QString &name);
 
     TemplateDb &m_db;
     GridModel &m_grid;
+    WizardPicker m_picker;
     std::array<QString, TextCount> m_texts;
     std::array<QStringList, ListCount> m_items;
     std::array<int, ListCount> m_index{};
@@ -220,4 +178,7 @@ private:
     bool m_deferredPending = false;
     int m_row = 0;
     bool m_writingRow = false; // the wizard itself changes its row
+    // Code of the template the fields came from: the row's own in edit mode, a chosen
+    // template's after a choice.
+    std::optional<int> m_devCode;
 };

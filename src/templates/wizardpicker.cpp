@@ -1,30 +1,21 @@
-// The template picker of the wizard's first step: the model list, the lists of device
-// type, protocol, direction and check type narrowed to what a model's templates use,
-// and filling every step from the current template (element 0 of DevTabRecs).
-#include "templates/wizardmodel.h"
+#include "templates/wizardpicker.h"
 
-#include "common/bytes.h"
 #include "common/codelists.h"
 #include "protocol/devrecord.h"
 #include "templates/templatedb.h"
-#include "templates/wizardfields.h"
+#include "templates/wizardmodel.h"
+#include "templates/wizardrow.h"
 
 #include <QSqlQuery>
 #include <QVariant>
 
 using R = DevRecord;
+using W = WizardModel;
 
 namespace {
 
 std::uint8_t byteAt(const QByteArray &rec, int offset) {
     return offset < rec.size() ? std::uint8_t(rec[offset]) : 0;
-}
-
-// The character of a byte in the code page; nothing for 0.
-QString charOfByte(std::uint8_t b) {
-    if (b == 0)
-        return QString();
-    return BytesToAnsiStr(QByteArray(1, char(b)), 1);
 }
 
 // Texts of the items named by values, those in 0..maxValue only, in order.
@@ -37,33 +28,31 @@ QStringList itemsOf(const QList<int> &values, const QStringList &mainItems, int 
     return out;
 }
 
-// How many bytes at the end of a write template's command are the placeholder that the
-// wizard put there, in the form the command shows in: 0 when they are not.
-int storedPlaceholderBytes(const QByteArray &rec, const QByteArray &command, bool chars) {
-    if (byteAt(rec, R::cmdType) != 1)
-        return 0;
-    const QString text = WizardFields::dataValText(
-        byteAt(rec, R::valFormat), byteAt(rec, R::valBytes), byteAt(rec, R::valPoint), !chars);
-    QByteArray bytes(R::kCmdDataLen, '\0');
-    const int n = chars ? StrToAnsiBytes(text, bytes) : HexStrToBytes(text, bytes);
-    if (n <= 0 || n >= command.size() || !command.endsWith(bytes.left(n)))
-        return 0;
-    return n;
-}
-
 } // namespace
 
-int WizardModel::templateQuery() {
-    return m_db.GmRefresh(
-        QStringLiteral("select * from devTab where devSn = ? and devType = ? "
-                       "and cmdXieyi = ? and cmdType = ? order by rowid"),
-        {modelNumber(), mainIndex(ComboDevType), mainIndex(ComboXieYi), mainIndex(ComboDataRW)});
+int WizardPicker::modelNumber() const {
+    return std::max(m_w.m_index[W::ComboDevName], 0);
+}
+
+QByteArray &WizardPicker::record0() {
+    if (m_db.DevTabRecs.isEmpty())
+        m_db.DevTabRecs.append(QByteArray(R::kSize, '\0'));
+    if (m_db.DevTabRecs[0].size() < R::kSize)
+        m_db.DevTabRecs[0].resize(R::kSize, '\0');
+    return m_db.DevTabRecs[0];
+}
+
+int WizardPicker::templateQuery() {
+    return m_db.GmRefresh(QStringLiteral("select * from devTab where devSn = ? and devType = ? "
+                                         "and cmdXieyi = ? and cmdType = ? order by rowid"),
+                          {modelNumber(), m_w.mainIndex(W::ComboDevType),
+                           m_w.mainIndex(W::ComboXieYi), m_w.mainIndex(W::ComboDataRW)});
 }
 
 // Values of one column over the model's templates; a missing or non-numeric value is
 // left out. The column names are the code's own; the numbers are bound.
-QList<int> WizardModel::distinctValues(const QString &column, const QString &where,
-                                       const QVariantList &values) {
+QList<int> WizardPicker::distinctValues(const QString &column, const QString &where,
+                                        const QVariantList &values) {
     QList<int> out;
     if (m_db.DbOpened == 0)
         return out;
@@ -86,7 +75,7 @@ QList<int> WizardModel::distinctValues(const QString &column, const QString &whe
     return out;
 }
 
-void WizardModel::ComboDevType_Refresh() {
+void WizardPicker::ComboDevType_Refresh() {
     const int n = modelNumber();
     if (n == 0)
         return;
@@ -95,10 +84,10 @@ void WizardModel::ComboDevType_Refresh() {
                 CodeLists::devType(), 0, 3);
     if (items.isEmpty())
         items << CodeLists::devType().at(0);
-    setItems(ComboDevType, items);
+    m_w.setItems(W::ComboDevType, items);
 }
 
-void WizardModel::ComboDataRW_Refresh(int Ind, const QString &devType) {
+void WizardPicker::ComboDataRW_Refresh(int Ind, const QString &devType) {
     if (Ind == 0)
         return;
     QStringList items = itemsOf(distinctValues(QStringLiteral("cmdType"),
@@ -107,10 +96,10 @@ void WizardModel::ComboDataRW_Refresh(int Ind, const QString &devType) {
                                 CodeLists::dataRW(), 0, 1);
     if (items.isEmpty())
         items << CodeLists::dataRW().at(0);
-    setItems(ComboDataRW, items);
+    m_w.setItems(W::ComboDataRW, items);
 }
 
-void WizardModel::ComboXieYi_Refresh() {
+void WizardPicker::ComboXieYi_Refresh() {
     const int n = modelNumber();
     if (n == 0)
         return;
@@ -120,14 +109,14 @@ void WizardModel::ComboXieYi_Refresh() {
                 CodeLists::xieYi(), 0, 2);
     if (items.isEmpty())
         items << CodeLists::xieYi().at(2);
-    setItems(ComboXieYi, items);
+    m_w.setItems(W::ComboXieYi, items);
 }
 
-void WizardModel::ComboCheck_Refresh() {
+void WizardPicker::ComboCheck_Refresh() {
     const int n = modelNumber();
     if (n == 0)
         return;
-    const int p = mainIndex(ComboXieYi);
+    const int p = m_w.mainIndex(W::ComboXieYi);
     const QStringList &all = CodeLists::check();
     QStringList items{all.at(0)};
     items << itemsOf(distinctValues(QStringLiteral("cmdCheck"),
@@ -141,10 +130,10 @@ void WizardModel::ComboCheck_Refresh() {
         else
             items << all.mid(1, 6);
     }
-    setItems(ComboCheck, items);
+    m_w.setItems(W::ComboCheck, items);
 }
 
-void WizardModel::pickModel() {
+void WizardPicker::pickModel() {
     if (modelNumber() > 0) {
         const int count = m_db.GmRefresh(QStringLiteral("select * from devTab where devSn = ? "
                                                         "order by cmdXieyi,devType,cmdType,rowid"),
@@ -156,199 +145,128 @@ void WizardModel::pickModel() {
         return;
     }
     // "其它设备": the full lists, for a device the user describes freely.
-    setItems(ComboDevType, CodeLists::devType());
-    setItems(ComboDataRW, CodeLists::dataRW());
-    setItems(ComboXieYi, CodeLists::xieYi());
-    setItems(ComboCheck, CodeLists::check());
-    for (List l : {ComboDevType, ComboXieYi, ComboDataRW, ComboCheck})
-        select(l, 0);
-    setText(TextCmdStr, QString());
-    if (m_nameItems.isEmpty())
-        setText(TextDevName, QString());
+    m_w.setItems(W::ComboDevType, CodeLists::devType());
+    m_w.setItems(W::ComboDataRW, CodeLists::dataRW());
+    m_w.setItems(W::ComboXieYi, CodeLists::xieYi());
+    m_w.setItems(W::ComboCheck, CodeLists::check());
+    for (W::List l : {W::ComboDevType, W::ComboXieYi, W::ComboDataRW, W::ComboCheck})
+        m_w.select(l, 0);
+    m_w.setText(W::TextCmdStr, QString());
+    if (m_w.m_nameItems.isEmpty())
+        m_w.setText(W::TextDevName, QString());
     else
-        selectName(0);
+        m_w.selectName(0);
 }
 
-void WizardModel::hideDataVal() {
-    setText(TextDataVal, QString());
-    putOutOfSight(TextDataVal);
-}
-
-void WizardModel::devNameChange() {
+void WizardPicker::devNameChange() {
     // Each step reads the template as it stands then: the Click handlers run by the
     // selections may have replaced it by the first template matching what they saw.
     auto rec = [this](int offset) { return byteAt(record0(), offset); };
 
-    const QString devType = listText(ComboDevType);
+    const QString devType = m_w.listText(W::ComboDevType);
     ComboDevType_Refresh();
     ComboXieYi_Refresh();
-    selectText(ComboDevType, devType);
+    m_w.selectText(W::ComboDevType, devType);
 
     const std::uint8_t protocol = rec(R::cmdXieyi);
     if (protocol <= 2) {
-        selectText(ComboXieYi, ComboItemText(CodeLists::xieYi(), protocol));
-        setText(TextCheckStart, QStringLiteral("1"));
+        m_w.selectText(W::ComboXieYi, ComboItemText(CodeLists::xieYi(), protocol));
+        m_w.setText(W::TextCheckStart, QStringLiteral("1"));
     } else {
-        select(ComboXieYi, int(m_items[ComboXieYi].size()) - 1);
-        setText(TextCheckStart, QString::number(protocol - 2));
+        m_w.select(W::ComboXieYi, int(m_w.m_items[W::ComboXieYi].size()) - 1);
+        m_w.setText(W::TextCheckStart, QString::number(protocol - 2));
     }
 
     const std::uint8_t type = rec(R::devType);
     if (type <= 3)
-        selectText(ComboDevType, ComboItemText(CodeLists::devType(), type));
+        m_w.selectText(W::ComboDevType, ComboItemText(CodeLists::devType(), type));
     else
-        select(ComboDevType, 0);
+        m_w.select(W::ComboDevType, 0);
 
-    ComboDataRW_Refresh(modelNumber(), listText(ComboDevType));
+    ComboDataRW_Refresh(modelNumber(), m_w.listText(W::ComboDevType));
     const std::uint8_t dir = rec(R::cmdType);
     if (dir <= 1)
-        selectText(ComboDataRW, ComboItemText(CodeLists::dataRW(), dir));
+        m_w.selectText(W::ComboDataRW, ComboItemText(CodeLists::dataRW(), dir));
     else
-        select(ComboDataRW, 0);
+        m_w.select(W::ComboDataRW, 0);
 
     ComboCheck_Refresh();
     const std::uint8_t check = rec(R::cmdCheck);
     if (check <= 6)
-        selectText(ComboCheck, ComboItemText(CodeLists::check(), check));
+        m_w.selectText(W::ComboCheck, ComboItemText(CodeLists::check(), check));
     else
-        select(ComboCheck, 0);
+        m_w.select(W::ComboCheck, 0);
 
-    if (m_index[ComboDataRW] == 0)
-        hideDataVal();
+    if (m_w.m_index[W::ComboDataRW] == 0)
+        m_w.hideDataVal();
 }
 
-void WizardModel::devTypeClick() {
+void WizardPicker::devTypeClick() {
     const int n = modelNumber();
     if (n == 0)
         return;
-    const QString dir = listText(ComboDataRW);
-    ComboDataRW_Refresh(n, listText(ComboDevType));
-    selectText(ComboDataRW, dir);
+    const QString dir = m_w.listText(W::ComboDataRW);
+    ComboDataRW_Refresh(n, m_w.listText(W::ComboDevType));
+    m_w.selectText(W::ComboDataRW, dir);
     if (templateQuery() >= 1) {
         devNameRefresh();
-        const int t = mainIndex(ComboDevType);
+        const int t = m_w.mainIndex(W::ComboDevType);
         if (t == 0 || t == 1) // an input type
-            hideDataVal();
+            m_w.hideDataVal();
     }
 }
 
-void WizardModel::xieYiClick() {
+void WizardPicker::xieYiClick() {
     if (modelNumber() == 0)
         return;
     if (templateQuery() >= 1) {
         ComboCheck_Refresh();
         const std::uint8_t check = byteAt(record0(), R::cmdCheck);
         if (check <= 6)
-            selectText(ComboCheck, ComboItemText(CodeLists::check(), check));
+            m_w.selectText(W::ComboCheck, ComboItemText(CodeLists::check(), check));
         else
-            select(ComboCheck, 0);
+            m_w.select(W::ComboCheck, 0);
         devNameRefresh();
     }
 }
 
-void WizardModel::dataRWClick() {
+void WizardPicker::dataRWClick() {
     if (modelNumber() == 0)
         return;
     if (templateQuery() >= 1) {
         devNameRefresh();
-        if (mainIndex(ComboDataRW) == 0)
-            hideDataVal();
+        if (m_w.mainIndex(W::ComboDataRW) == 0)
+            m_w.hideDataVal();
     }
 }
 
-void WizardModel::devNameRefresh() {
+void WizardPicker::devNameRefresh() {
     if (m_db.DevTabRecs.isEmpty())
         return;
-    const QByteArray rec = record0(); // no handler below runs a query
-    auto b = [&](int offset) { return byteAt(rec, offset); };
-    auto num = [&](Text t, int offset) { setText(t, QString::number(b(offset))); };
-    // A list value outside its list selects item 0.
-    auto pick = [&](List l, int value) { select(l, value < m_items[l].size() ? value : 0); };
-
-    // DCON shows its sign, channel, match and reply values as characters.
-    const bool dcon = b(R::cmdXieyi) == 1;
-    const QString form = dcon ? kAsc : kHex;
-    auto byteText = [&](int offset) { return dcon ? charOfByte(b(offset)) : ByteToHex(b(offset)); };
-    auto runText = [&](int offset, int countOffset) {
-        const int n = b(countOffset);
-        if (n < 1 || n > R::kRunLen)
-            return QString();
-        const QByteArray run = rec.mid(offset, n);
-        return dcon ? BytesToAnsiStr(run, n) : BytesToHexStr(run, n);
-    };
-
-    setToggle(1, form);
-    setText(TextPsflg, byteText(R::pSflg));
-    setToggle(0, form);
-    setText(TextNsflg, byteText(R::nSflg));
-    setToggle(6, form);
-    for (int k = 0; k < R::kChCharLen; ++k)
-        setText(Text(TextChChar_0 + k), byteText(R::chChar + k));
-    setToggle(2, form);
-    setText(TextDIValON, byteText(R::valHbit));
-    setText(TextDIValON1, byteText(R::valHbit1));
-    setText(TextDIValOff, byteText(R::valLbit));
-    setText(TextDIValOff1, byteText(R::valLbit1));
-    num(TextBackErrPos, R::backErrPos);
-    setToggle(8, form);
-    setText(TextBackErrData, runText(R::backErrData, R::backErrLen));
-    num(TextBackPos, R::backPos);
-    setToggle(7, form);
-    setText(TextBackData, runText(R::backData, R::backLen));
-
-    num(TextChNum, R::devChNum);
-    num(TextValStart, R::valStart);
-    num(TextValBytes, R::valBytes);
-    pick(ComboDataFormat, b(R::valFormat));
-    pick(ComboByteSort, b(R::byteSort));
-    num(TextValPoint, R::valPoint);
-    pick(ComboValType, b(R::valType) % 4);
-    num(TextCheckLen, R::cmdCrclen);
-    pick(ComboCheckBytes, b(R::cmdCrcbytes));
-    num(TextChStart, R::chStart);
-    num(TextChBytes, R::chBytes);
-    pick(ComboChFormat, b(R::chFormat));
-
-    // Tail and command show as characters when every byte is printable.
-    auto charsOrHex = [&](int toggle, Text t, int offset, int n) {
-        const QString s = BytesToCharsOrHex(rec.mid(offset, n), n);
-        if (s.endsWith(QLatin1String(",A"))) {
-            setToggle(toggle, kAsc);
-            setText(t, s.chopped(2));
-        } else {
-            setToggle(toggle, kHex);
-            setText(t, s);
-        }
-    };
-    const int tailLen = b(R::tailLen);
-    if (tailLen >= 1 && tailLen <= R::kRunLen) {
-        charsOrHex(9, TextTail, R::tailData, tailLen);
-        const int pos = b(R::tailPos);
-        select(ComboTailPos, pos == 1 || pos == 2 ? pos : 0);
-    } else {
-        setText(TextTail, QString());
+    // The template fills every field it holds, as it holds it: the fields are set
+    // without their limits, so that the row carries the template's bytes.
+    const QByteArray rec = record0();
+    const QString name = m_db.DevTabNames.isEmpty() ? QString() : m_db.DevTabNames[0].devName;
+    // The check list follows the protocol, so that the template's check is in it.
+    ComboCheck_Refresh();
+    m_w.applyFields(WizardRow::fieldsFromTemplate(rec, name, m_w.fields()));
+    // A template without command bytes leaves the tail position without a selection.
+    const int cmdLen = byteAt(rec, R::cmdLen);
+    if (cmdLen < 1 || cmdLen > R::kCmdDataLen) {
+        m_w.m_index[W::ComboTailPos] = -1;
+        emit m_w.listChanged(W::ComboTailPos);
     }
-    const int cmdLen = b(R::cmdLen);
-    if (cmdLen >= 1 && cmdLen <= R::kCmdDataLen) {
-        const QByteArray full = rec.mid(R::cmdData, cmdLen);
-        const bool chars = BytesToCharsOrHex(full, cmdLen).endsWith(QLatin1String(",A"));
-        // A stored write template holds its placeholder behind the command; the
-        // placeholder field shows it again, so the command shows without it, in the form
-        // of the whole stored command, and Finish stores the same bytes.
-        const int n = cmdLen - storedPlaceholderBytes(rec, full, chars);
-        setToggle(10, chars ? kAsc : kHex);
-        setText(TextCmdStr, chars ? BytesToAnsiStr(full, n) : BytesToHexStr(full, n));
-    } else {
-        setText(TextCmdStr, QString());
-        m_index[ComboTailPos] = -1;
-        emit listChanged(ComboTailPos);
-    }
-
-    setText(TextDevName, m_db.DevTabNames.isEmpty() ? QString() : m_db.DevTabNames[0].devName);
 }
 
-void WizardModel::DevUpdate(const QString &s) {
-    setItems(ComboDevName, m_db.ComboDevName);
-    const int pos = int(m_items[ComboDevName].lastIndexOf(s));
-    select(ComboDevName, std::max(pos, 0));
+void WizardPicker::DevUpdate(const QString &s) {
+    m_w.setItems(W::ComboDevName, m_db.ComboDevName);
+    const int pos = int(m_w.m_items[W::ComboDevName].lastIndexOf(s));
+    m_w.select(W::ComboDevName, std::max(pos, 0));
+}
+
+void WizardPicker::timer2Tick() {
+    if (!m_w.loaded() || m_db.DevNamesReloaded <= 0)
+        return;
+    m_db.DevNamesReloaded = 0;
+    DevUpdate(m_w.listText(W::ComboDevName));
 }

@@ -16,16 +16,87 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 using W = WizardModel;
 using namespace DeviceTable;
+
+namespace {
+
+// What a preview box draws: the columns of its picture that hold the text's ink.
+QPair<int, int> inkColumns(QLineEdit *box) {
+    const QImage img = box->grab().toImage();
+    const QColor base = box->palette().color(QPalette::Base);
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < img.width(); ++x) {
+        for (int y = 0; y < img.height(); ++y) {
+            const QColor c = img.pixelColor(x, y);
+            if (std::abs(c.red() - base.red()) + std::abs(c.green() - base.green()) +
+                    std::abs(c.blue() - base.blue()) >
+                60) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+// The box shows its whole text: it draws the same ink as a box of its kind wide enough
+// never to scroll, and its cursor positions lie where that box has them (no scroll).
+void verifyShownWhole(QLineEdit *box, const QString &text) {
+    QCOMPARE(box->text(), text);
+    QLineEdit ref;
+    ref.setFont(box->font());
+    ref.setFrame(box->hasFrame());
+    ref.setTextMargins(box->textMargins());
+    ref.setAlignment(box->alignment());
+    ref.setPalette(box->palette());
+    ref.setReadOnly(box->isReadOnly());
+    ref.setText(text);
+    ref.resize(box->width() + 400, box->height());
+    const QPair<int, int> want = inkColumns(&ref);
+    const QPair<int, int> got = inkColumns(box); // painting settles the box's scroll
+    auto cursorAt = [](QLineEdit *e, int pos) {
+        const int saved = e->cursorPosition();
+        e->setCursorPosition(pos);
+        const int x = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+        e->setCursorPosition(saved);
+        return x;
+    };
+    const int n = int(text.size());
+    const QString where = QString("%1 \"%2\": width %3, ink %4..%5 (unscrolled %6..%7), "
+                                  "cursor %8..%9 (unscrolled %10..%11)")
+                              .arg(box->objectName(), text)
+                              .arg(box->width())
+                              .arg(got.first)
+                              .arg(got.second)
+                              .arg(want.first)
+                              .arg(want.second)
+                              .arg(cursorAt(box, 0))
+                              .arg(cursorAt(box, n))
+                              .arg(cursorAt(&ref, 0))
+                              .arg(cursorAt(&ref, n));
+    QVERIFY2(want.first >= 0, qPrintable(where));
+    QVERIFY2(got == want, qPrintable(where));
+    QVERIFY2(cursorAt(box, 0) == cursorAt(&ref, 0) && cursorAt(box, n) == cursorAt(&ref, n),
+             qPrintable(where));
+    QVERIFY2(box->width() >= QFontMetrics(box->font()).horizontalAdvance(text), qPrintable(where));
+}
+
+} // namespace
 
 class TestWizardDialog : public QObject {
     Q_OBJECT
@@ -212,6 +283,7 @@ private slots:
         s.grid().setText(1, ColDevName, "M1");
         s.grid().setText(1, ColAttr, "开入,采集（读）");
         s.grid().setText(1, ColValStart, "12");
+        s.grid().setText(1, ColCmdLen, "6");
         s.grid().setText(1, ColCmdData, "01 03 00 00 00 02 ");
         s.tool->deviceList().gridDoubleClick();
         WizardDialog *dlg = openedWizard(*s.tool);
@@ -228,6 +300,150 @@ private slots:
         QTRY_VERIFY(!openedWizard(*s.tool));
         QCOMPARE(s.grid().rows(), 2);
         QCOMPARE(s.grid().text(1, ColValStart), QString("12"));
+    }
+
+    // The check value and the placeholder show their whole texts after every edit of the
+    // command: their boxes take the width the font gives their texts, whatever a box
+    // scrolled before, and stand behind the command.
+    void previewBoxesShowTheirTextWhole() {
+        TemplateDb db;
+        GridModel grid(DeviceTable::ColumnCount, 2);
+        const QMap<int, QString> cells{{ColAttr, "开入,采集（读）"},
+                                       {ColXieYi, "Modbus RTU"},
+                                       {ColCheck, "16位CRC HEX"},
+                                       {ColCheckBytes, "2 字节"},
+                                       {ColCmdLen, "6"},
+                                       {ColCmdData, "01 03 00 00 00 02 "}};
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            grid.setText(1, it.key(), it.value());
+        grid.setRow(1);
+        auto *dlg = new WizardDialog(db, grid);
+        QPointer<WizardDialog> alive(dlg);
+        dlg->showForm();
+        dlg->model().setCaption("编辑-数据解析-1");
+        QVERIFY(QTest::qWaitForWindowExposed(dlg));
+        QTRY_COMPARE(dlg->field(W::TextCmdStr)->text(), QString("01 03 00 00 00 02 "));
+        QLineEdit *cmd = dlg->field(W::TextCmdStr);
+        QLineEdit *crc = dlg->field(W::TextCRC);
+        QLineEdit *val = dlg->field(W::TextDataVal);
+        QVERIFY(crc->isVisible());
+        verifyShownWhole(crc, "C4 0B");
+
+        // One character typed and deleted, then more: the value comes back whole.
+        cmd->setFocus();
+        cmd->end(false);
+        QTest::keyClicks(cmd, "1");
+        verifyShownWhole(crc, dlg->model().text(W::TextCRC));
+        QTest::keyClick(cmd, Qt::Key_Backspace);
+        verifyShownWhole(crc, "C4 0B");
+        QTest::keyClick(cmd, Qt::Key_Backspace);
+        QTest::keyClicks(cmd, " 0");
+        verifyShownWhole(crc, dlg->model().text(W::TextCRC));
+        QTest::keyClick(cmd, Qt::Key_Backspace);
+        QTest::keyClick(cmd, Qt::Key_Backspace);
+        QTest::keyClicks(cmd, " ");
+        verifyShownWhole(crc, "C4 0B");
+
+        // A write command: its placeholder whole behind it, the check value behind that.
+        dlg->list(W::ComboDataRW)->setCurrentIndex(1);
+        emit dlg->list(W::ComboDataRW)->activated(1);
+        QLineEdit *bytes = dlg->field(W::TextValBytes);
+        bytes->selectAll();
+        QTest::keyClicks(bytes, "2");
+        cmd->selectAll();
+        QTest::keyClicks(cmd, "01 05 00 00");
+        QVERIFY(val->isVisible());
+        verifyShownWhole(val, "00 00 ");
+        for (int k = 0; k < 3; ++k) {
+            QTest::keyClick(cmd, Qt::Key_Backspace);
+            QTest::keyClicks(cmd, "0");
+            verifyShownWhole(val, "00 00 ");
+            verifyShownWhole(crc, dlg->model().text(W::TextCRC));
+        }
+        const QFontMetrics fm(cmd->font());
+        const int cmdEnd = cmd->x() + 2 + fm.horizontalAdvance(cmd->text()); // unscrolled
+        QVERIFY(val->x() + 2 >= cmdEnd);
+        QVERIFY(crc->x() >= val->x() + 2 + fm.horizontalAdvance(val->text()));
+        shoot(dlg, "wizard-preview");
+        delete dlg;
+    }
+
+    // The step counters show the step: Tab passes them by and typing cannot change them.
+    void stepCountersAreNoTabStops() {
+        Started s;
+        QVERIFY(s.start());
+        QTRY_VERIFY(s.tool->connectDialogs().dialog()->isVisible());
+        s.tool->deviceList().xinJianClick();
+        WizardDialog *dlg = openedWizard(*s.tool);
+        QVERIFY(dlg);
+        QApplication::setActiveWindow(dlg);
+        QVERIFY(QTest::qWaitForWindowActive(dlg));
+        const QList<QLineEdit *> counters{dlg->field(W::TextRenWuDan_0),
+                                          dlg->field(W::TextRenWuDan_1)};
+        dlg->cmdNext()->setFocus();
+        QSet<QWidget *> reached;
+        for (int k = 0; k < 80; ++k) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.insert(QApplication::focusWidget());
+        }
+        QVERIFY(reached.contains(dlg->cmdQuXiao()));
+        for (QLineEdit *c : counters) {
+            QVERIFY(!reached.contains(c));
+            QTest::keyClicks(c, "9");
+        }
+        QCOMPARE(counters[0]->text(), QString("1"));
+        QCOMPARE(counters[1]->text(), QString("7"));
+        QCOMPARE(dlg->model().text(W::TextRenWuDan_1), QString("7"));
+    }
+
+    // When the wizard closes the focus goes back to what opened it: "新建设备", or the
+    // grid for a row opened in edit mode; never on to "清空全部设置".
+    void focusReturnsToTheOpener_data() {
+        QTest::addColumn<bool>("newDevice");
+        QTest::addColumn<bool>("finish");
+        QTest::newRow("new, finish") << true << true;
+        QTest::newRow("new, cancel") << true << false;
+        QTest::newRow("edit, finish") << false << true;
+        QTest::newRow("edit, cancel") << false << false;
+    }
+    void focusReturnsToTheOpener() {
+        QFETCH(bool, newDevice);
+        QFETCH(bool, finish);
+        Started s;
+        QVERIFY(s.start());
+        QTRY_VERIFY(s.tool->connectDialogs().dialog()->isVisible());
+        s.tool->connectDialogs().dialog()->hide();
+        MainWindow &w = s.tool->window();
+        DevicePage *page = w.devicePage();
+        page->setEnabled(true);
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QWidget *opener = newDevice ? static_cast<QWidget *>(page->cmdXinJian())
+                                    : static_cast<QWidget *>(page->grid());
+        if (newDevice) {
+            page->cmdXinJian()->setFocus();
+            QTest::keyClick(page->cmdXinJian(), Qt::Key_Space);
+        } else {
+            s.grid().setRows(2);
+            s.grid().setRow(1);
+            page->grid()->setFocus();
+            s.tool->deviceList().gridDoubleClick();
+        }
+        WizardDialog *dlg = openedWizard(*s.tool);
+        QVERIFY(dlg);
+        QVERIFY(!opener->isEnabled() || !page->grid()->isEnabled());
+        QTRY_VERIFY(QApplication::activeWindow() == dlg);
+        if (finish) {
+            for (int step = 1; step <= W::kSteps; ++step)
+                QTest::mouseClick(dlg->cmdNext(), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(dlg->cmdQuXiao(), Qt::LeftButton);
+        }
+        QTRY_VERIFY(!openedWizard(*s.tool));
+        // The main window's own focus too, which a window manager gives back when the
+        // window is activated again.
+        QCOMPARE(w.focusWidget(), opener);
+        QTRY_COMPARE(QApplication::focusWidget(), opener);
     }
 
     void helpTextsAreNotCutOff() {

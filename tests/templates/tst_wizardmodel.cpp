@@ -577,6 +577,7 @@ private slots:
         f.model->setText(W::TextTail, "AB");
         f.model->select(W::ComboXieYi, 2);
         f.model->setText(W::TextCheckStart, "3");
+        f.model->select(W::ComboCheck, 1);
         f.model->select(W::ComboDataRW, 1);
         f.model->setText(W::TextValBytes, "2");
         f.model->setText(W::TextCmdStr, "01 06 00 01 ");
@@ -597,16 +598,21 @@ private slots:
         QCOMPARE(f.grid.text(1, ColTailData), QString("AB,A"));
         QCOMPARE(f.grid.text(1, ColXieYi), QString("自定义,3"));
         QCOMPARE(f.grid.text(1, ColCmdLen), QString("6"));
+        // Without a check the custom protocol has no check start, as the table shows it.
+        f.model->select(W::ComboCheck, 0);
+        f.model->FormToGrid2x();
+        QCOMPARE(f.grid.text(1, ColXieYi), QString("自定义"));
         QCOMPARE(f.grid.text(1, ColCmdData), QString("01 06 00 01 00 00 "));
         QCOMPARE(f.grid.text(1, ColChChar), QString("0,0,0,0,0,0,0,0"));
 
-        // Empty replies and tail; DCON whatever the check start.
+        // Empty replies and tail; DCON whatever the check start. The position stays as
+        // its box shows it, so that a row without reply bytes keeps its position byte.
         f.model->setText(W::TextBackData, "");
         f.model->setText(W::TextTail, "");
         f.model->select(W::ComboXieYi, 1);
         f.model->setToggle(6, "Asc");
         f.model->FormToGrid2x();
-        QCOMPARE(f.grid.text(1, ColBackPos), QString("0"));
+        QCOMPARE(f.grid.text(1, ColBackPos), QString("3"));
         QCOMPARE(f.grid.text(1, ColBackLen), QString("0"));
         QCOMPARE(f.grid.text(1, ColBackData), QString());
         QCOMPARE(f.grid.text(1, ColTailLen), QString("0"));
@@ -676,11 +682,17 @@ private slots:
                                          << ""
                                          << "01 06 00 01 30 2E 30 30 30 "
                                          << "9";
+        // In character form a value of length 2 takes two characters, BCD as well.
         QTest::newRow("chars bcd write") << false << true << 2 << "2"
                                          << "#01"
                                          << ""
-                                         << "#010000,A"
-                                         << "7";
+                                         << "#0100,A"
+                                         << "5";
+        QTest::newRow("chars hex write") << false << true << 0 << "3"
+                                         << "#01"
+                                         << ""
+                                         << "#01000,A"
+                                         << "6";
     }
     void finishChecksTheCommand() {
         QFETCH(bool, hex);
@@ -729,6 +741,7 @@ private slots:
         set(ColAttr, "开出,下置（写）");
         set(ColXieYi, "自定义,3");
         set(ColBackData, "!,A");
+        set(ColBackLen, "1");
         set(ColBackPos, "4");
         set(ColBackErrData, "");
         set(ColBackErrPos, "5");
@@ -738,8 +751,12 @@ private slots:
         set(ColValLbit1, "1,A");
         set(ColChChar, "a,b,c,d,e,f,g,h,A");
         set(ColValBytes, "5");
+        set(ColCmdLen, "8");
         set(ColCmdData, "#0100.00,A");
-        set(ColTailData, "x,y,A"); // a reply holding a comma loads up to it
+        // A character run holding a comma is no character cell: the unit gets the hex
+        // digits of its first piece, none here, and the wizard shows that byte.
+        set(ColTailLen, "1");
+        set(ColTailData, "x,y,A");
         f.loadEdit();
         f.model->deferredLoad();
         QCOMPARE(f.model->listText(W::ComboXieYi), QString("自定义"));
@@ -750,7 +767,7 @@ private slots:
         QCOMPARE(f.model->toggle(7), QString("Asc"));
         QCOMPARE(f.model->text(W::TextBackPos), QString("4"));
         QCOMPARE(f.model->text(W::TextBackErrData), QString());
-        QCOMPARE(f.model->text(W::TextBackErrPos), QString("0"));
+        QCOMPARE(f.model->text(W::TextBackErrPos), QString("5"));
         QCOMPARE(f.model->toggle(8), QString("Hex"));
         for (W::Text t : {W::TextDIValON, W::TextDIValON1, W::TextDIValOff, W::TextDIValOff1})
             QCOMPARE(f.model->text(t), QString("1"));
@@ -761,7 +778,8 @@ private slots:
         QCOMPARE(f.model->text(W::TextCmdStr), QString("#01"));
         QCOMPARE(f.model->text(W::TextDataVal), QString("00.00"));
         QCOMPARE(f.model->toggle(10), QString("Asc"));
-        QCOMPARE(f.model->text(W::TextTail), QString("x"));
+        QCOMPARE(f.model->text(W::TextTail), QString("00 "));
+        QCOMPARE(f.model->toggle(9), QString("Hex"));
 
         // The deferred load runs once per load.
         f.model->setText(W::TextCmdStr, "Z");
@@ -870,6 +888,7 @@ private slots:
             WizardFixture f;
             f.grid.setText(1, ColAttr, attr);
             f.grid.setText(1, ColValBytes, "2");
+            f.grid.setText(1, ColCmdLen, "6");
             f.grid.setText(1, ColCmdData, "01 06 00 01 00 64 ");
             f.loadEdit();
             f.model->deferredLoad();

@@ -1,6 +1,7 @@
 #include "common/codelists.h"
 #include "msgrecorder.h"
 #include "protocol/devrecord.h"
+#include "randomrecord.h"
 #include "wizardfixture.h"
 
 #include <QTest>
@@ -77,6 +78,69 @@ QList<Statement> models() {
     };
 }
 
+// A template of model devSn by its keys (type, protocol, direction), its check type and
+// code, and one of two sets of values for every other field: two templates of
+// different sets differ in every field, so a field left from the template loaded
+// before shows.
+QByteArray keyedTemplate(int devSn, int devType, int protocol, int direction, int check, int code,
+                         int set, const QByteArray &command) {
+    using R = DevRecord;
+    QByteArray r(R::kSize, '\0');
+    auto put = [&](int offset, int a, int b) { r[offset] = char(std::uint8_t(set ? b : a)); };
+    auto run = [&](int offset, int countOffset, const QByteArray &a, const QByteArray &b) {
+        const QByteArray &v = set ? b : a;
+        r.replace(offset, int(v.size()), v);
+        r[countOffset] = char(v.size());
+    };
+    r[R::devSn] = char(devSn);
+    r[R::devType] = char(devType);
+    r[R::cmdXieyi] = char(protocol);
+    r[R::cmdType] = char(direction);
+    r[R::cmdCheck] = char(check);
+    r[R::devCode] = char(code);
+    put(R::pSflg, '+', 'P');
+    put(R::nSflg, '-', 'N');
+    put(R::valPoint, 1, 2);
+    put(R::valType, 0, 1);
+    put(R::valStart, 9, 7);
+    put(R::valBytes, 6, 5);
+    put(R::valFormat, 3, 1);
+    put(R::byteSort, 0, 1);
+    put(R::valHbit, '2', 'F');
+    put(R::valHbit1, '3', 'E');
+    put(R::valLbit, '4', 'D');
+    put(R::valLbit1, '5', 'C');
+    put(R::cmdCrcbytes, 1, 2);
+    put(R::cmdCrclen, 7, 5);
+    put(R::devChNum, 2, 4);
+    put(R::chFormat, 0, 1);
+    put(R::chStart, 3, 5);
+    put(R::chBytes, 1, 2);
+    put(R::backPos, 6, 3);
+    put(R::backErrPos, 8, 4);
+    put(R::tailPos, 1, 2);
+    r.replace(R::chChar, 8, set ? QByteArray("01234567") : QByteArray("AB\0\0\0\0\0\0", 8));
+    run(R::backData, R::backLen, ">", "!#");
+    run(R::backErrData, R::backErrLen, "?", "x?");
+    run(R::tailData, R::tailLen, QByteArray::fromHex("0D"), "!~");
+    r.replace(R::cmdData, int(command.size()), command);
+    r[R::cmdLen] = char(command.size());
+    return r;
+}
+
+// Model P: an analog input read in Modbus (first by protocol, type and direction), the
+// same in DCON, in the custom protocol, a digital output read in Modbus and an analog
+// input write in DCON, whose command ends with its placeholder (".00000": six characters,
+// the point first). Model Q: one template.
+struct KeyedTemplates {
+    QByteArray mbRead = keyedTemplate(1, 1, 0, 0, 3, 11, 0, QByteArray::fromHex("010300000002"));
+    QByteArray dconRead = keyedTemplate(1, 1, 1, 0, 5, 12, 1, "$016");
+    QByteArray customRead = keyedTemplate(1, 1, 2, 0, 2, 15, 1, QByteArray::fromHex("AA5501"));
+    QByteArray doRead = keyedTemplate(1, 2, 0, 0, 1, 13, 1, QByteArray::fromHex("010200000008"));
+    QByteArray dconWrite = keyedTemplate(1, 1, 1, 1, 6, 14, 0, "#02.00000");
+    QByteArray other = keyedTemplate(2, 3, 0, 1, 1, 21, 1, QByteArray::fromHex("02060010"));
+};
+
 } // namespace
 
 class TestWizardPicker : public QObject {
@@ -138,17 +202,68 @@ private slots:
         QCOMPARE(m.text(W::TextValStart), QString("7"));
         QCOMPARE(m.text(W::TextCmdStr), QString("01 06 00 01 "));
         QCOMPARE(m.items(W::ComboCheck), (QStringList{"无", "16位CRC HEX"}));
-        // Back to the input type, then DCON: that template and its check list.
+        // Back to the input type, with DCON still chosen: the DCON template, with its
+        // check type and the check list of its protocol.
         m.select(W::ComboDevType, 0);
         QCOMPARE(m.text(W::TextValStart), QString("9"));
-        // Only a protocol choice refreshes the check list.
-        QCOMPARE(m.items(W::ComboCheck), (QStringList{"无", "16位CRC HEX"}));
+        QCOMPARE(m.items(W::ComboCheck), (QStringList{"无", "累加和 HEX（ASCII格式）"}));
+        QCOMPARE(m.listText(W::ComboCheck), QString("累加和 HEX（ASCII格式）"));
         m.select(W::ComboXieYi, 1);
         QCOMPARE(m.items(W::ComboCheck), (QStringList{"无", "累加和 HEX（ASCII格式）"}));
         QCOMPARE(m.listText(W::ComboCheck), QString("累加和 HEX（ASCII格式）"));
         m.select(W::ComboXieYi, 0);
         QCOMPARE(m.text(W::TextValStart), QString("5"));
         QCOMPARE(m.listText(W::ComboCheck), QString("16位CRC HEX"));
+    }
+
+    // Every way of choosing a template loads all of it: Finish writes a row that carries
+    // exactly the template's bytes, its check type, check length, check bytes, tail
+    // position and code included.
+    void eachChoiceLoadsTheWholeTemplate_data() {
+        QTest::addColumn<QStringList>("choices"); // list:text, in order
+        QTest::addColumn<QString>("want");
+        QTest::newRow("device name") << QStringList{"name:P"} << "mbRead";
+        QTest::newRow("device name after another model")
+            << QStringList{"name:Q", "name:P"} << "mbRead";
+        QTest::newRow("protocol") << QStringList{"name:P", "protocol:DCON"} << "dconRead";
+        QTest::newRow("custom protocol")
+            << QStringList{"name:P", "protocol:自定义"} << "customRead";
+        QTest::newRow("device type") << QStringList{"name:P", "type:开出"} << "doRead";
+        QTest::newRow("direction")
+            << QStringList{"name:P", "protocol:DCON", "direction:下置（写）"} << "dconWrite";
+        QTest::newRow("type back") << QStringList{"name:P", "type:开出", "type:模拟入"} << "mbRead";
+    }
+    void eachChoiceLoadsTheWholeTemplate() {
+        QFETCH(QStringList, choices);
+        QFETCH(QString, want);
+        const KeyedTemplates t;
+        const QMap<QString, QByteArray> byName{{"mbRead", t.mbRead},
+                                               {"dconRead", t.dconRead},
+                                               {"customRead", t.customRead},
+                                               {"doRead", t.doRead},
+                                               {"dconWrite", t.dconWrite}};
+        WizardFixture f;
+        QVERIFY(f.open({modelRow(1, "P"), modelRow(2, "Q")}));
+        for (auto it = byName.begin(); it != byName.end(); ++it)
+            QVERIFY(f.db.insertTemplate("P " + it.key(), it.value()));
+        QVERIFY(f.db.insertTemplate("Q", t.other));
+        f.loadNew();
+        W &m = *f.model;
+        const QMap<QString, W::List> lists{{"name", W::ComboDevName},
+                                           {"protocol", W::ComboXieYi},
+                                           {"type", W::ComboDevType},
+                                           {"direction", W::ComboDataRW}};
+        for (const QString &c : choices) {
+            const W::List l = lists[c.section(':', 0, 0)];
+            const int i = int(m.items(l).indexOf(c.section(':', 1)));
+            QVERIFY2(i >= 0, qPrintable(c));
+            m.select(l, i);
+        }
+        for (int k = 0; k < W::kSteps; ++k)
+            m.next();
+        QVERIFY(!m.loaded());
+        const QByteArray got = Grid2xToBytes(f.grid, 1, f.db.ComboDevName);
+        QCOMPARE(differences(byName[want], got), QString());
     }
 
     void customProtocolModelShowsItsCheckStart() {
@@ -255,6 +370,7 @@ private slots:
         f.grid.setText(1, DeviceTable::ColCheck, "16位CRC HEX");
         f.grid.setText(1, DeviceTable::ColValStart, "8");
         f.grid.setText(1, DeviceTable::ColValBytes, "2");
+        f.grid.setText(1, DeviceTable::ColCmdLen, "6");
         f.grid.setText(1, DeviceTable::ColCmdData, "01 06 00 02 00 07 ");
         f.loadEdit();
         f.model->deferredLoad();
@@ -291,10 +407,10 @@ private slots:
                         templateRow({{"devSn", 2}, {"valStart", 2}}),
                         templateRow({{"devSn", 1}, {"valStart", 1}})}));
         f.loadNew();
-        f.model->DevUpdate("Twin");
+        f.model->picker().DevUpdate("Twin");
         QCOMPARE(f.model->index(W::ComboDevName), 2);
         QCOMPARE(f.model->text(W::TextValStart), QString("2"));
-        f.model->DevUpdate("none");
+        f.model->picker().DevUpdate("none");
         QCOMPARE(f.model->index(W::ComboDevName), 0);
     }
 
