@@ -116,8 +116,14 @@ void Tool::wire() {
     m_fileMenu =
         std::make_unique<FileMenu>(m_programDir, [&w](bool save, const QString &title,
                                                       const QString &dir, const QString &filter) {
-            return save ? QFileDialog::getSaveFileName(&w, title, dir, filter)
-                        : QFileDialog::getOpenFileName(&w, title, dir, filter);
+            if (!save)
+                return QFileDialog::getOpenFileName(&w, title, dir, filter);
+            // A name typed without a suffix gets ".mdb" before the dialog asks whether
+            // to replace a file of that name.
+            QFileDialog dialog(&w, title, dir, filter);
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setDefaultSuffix(QStringLiteral("mdb"));
+            return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
         });
     connect(w.menus().mnuOpen, &QAction::triggered, this, [this] { m_fileMenu->open(); });
     connect(w.menus().mnuSave, &QAction::triggered, this, [this] { m_fileMenu->save(); });
