@@ -6,12 +6,46 @@
 #include <QProcess>
 
 #include <QElapsedTimer>
+#include <QSysInfo>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
+
+namespace {
+
+void writeLockFile(const QString &path, const QByteArray &contents) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(contents);
+}
+
+// The number of a process that has ended.
+qint64 endedProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// The lines a lock file of a running program holds: number, program, host, machine
+// and boot ids.
+QByteArray lockLines(qint64 pid, const QByteArray &program, const QByteArray &host,
+                     const QByteArray &boot = QSysInfo::bootUniqueId()) {
+    return QByteArray::number(pid) + '\n' + program + '\n' + host + '\n' +
+           QSysInfo::machineUniqueId() + '\n' + boot + '\n';
+}
+
+QByteArray ownProgram() {
+    return QFileInfo(QFile::symLinkTarget("/proc/self/exe")).fileName().toUtf8();
+}
+
+} // namespace
 
 class TestSerialLink : public QObject {
     Q_OBJECT
@@ -51,6 +85,84 @@ private slots:
         link.setCommPort(port, speed);
         QCOMPARE(link.portPath(), path);
         QCOMPARE(link.baudRate(), baud);
+    }
+
+    // A lock file that no running program holds is told apart from one that is held,
+    // wherever it lies (here in a folder of the test's own).
+    void staleLockFilesAreToldApart_data() {
+        QTest::addColumn<QByteArray>("contents"); // empty: no file
+        QTest::addColumn<bool>("old");            // written an hour ago
+        QTest::addColumn<bool>("stale");
+        const QByteArray host = QSysInfo::machineHostName().toUtf8();
+        const qint64 self = QCoreApplication::applicationPid();
+        QTest::newRow("no lock file") << QByteArray() << false << false;
+        QTest::newRow("held by this program")
+            << lockLines(self, ownProgram(), host) << true << false;
+        QTest::newRow("its program has ended")
+            << lockLines(endedProcess(), ownProgram(), host) << false << true;
+        QTest::newRow("ended, number only") << "    " + QByteArray::number(endedProcess()) + "\n"
+                                            << false << true;
+        QTest::newRow("before the last boot")
+            << lockLines(self, ownProgram(), host, "another-boot") << false << true;
+        QTest::newRow("number now another program's")
+            << lockLines(self, "minicom", host) << false << true;
+        QTest::newRow("on another machine")
+            << QByteArray::number(endedProcess()) + "\nminicom\nelsewhere\n"
+            << false << false;
+        QTest::newRow("no number, new") << QByteArray("garbage") << false << false;
+        QTest::newRow("no number, old") << QByteArray("garbage") << true << true;
+    }
+    void staleLockFilesAreToldApart() {
+        QFETCH(QByteArray, contents);
+        QFETCH(bool, old);
+        QFETCH(bool, stale);
+        QTemporaryDir dir;
+        const QString lock = dir.filePath("LCK..ttyUSB0");
+        if (!contents.isEmpty()) {
+            writeLockFile(lock, contents);
+            if (old) {
+                QFile f(lock);
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                      QFileDevice::FileModificationTime));
+            }
+        }
+        QCOMPARE(SerialLink::isStaleLockFile(lock), stale);
+    }
+
+    // An open that the port refused for its lock: a stale lock file is named with the
+    // way to remove it; a held one keeps the message that another program has the port.
+    void staleLockIsNamedWithItsRemedy() {
+        SimUnit unit;
+        QVERIFY2(unit.isValid(), qPrintable(unit.errorString()));
+        QTemporaryDir dir;
+        const QString lock = dir.filePath("LCK..ttyUSB0");
+        const QByteArray host = QSysInfo::machineHostName().toUtf8();
+        writeLockFile(lock, lockLines(endedProcess(), "ovra", host));
+        QString why;
+        QCOMPARE(SerialLink::diagnoseOpenFailure(QSerialPort::PermissionError, unit.slavePath(),
+                                                 lock, &why),
+                 SerialLink::OpenError::StaleLock);
+        QCOMPARE(why, lock);
+        const QString text = openErrorText(SerialLink::OpenError::StaleLock, "/dev/ttyUSB0",
+                                           "/dev/ttyUSB0", "ovra", why);
+        QVERIFY2(text.contains("/dev/ttyUSB0") && text.contains("锁文件 " + lock) &&
+                     text.contains("sudo rm " + lock),
+                 qPrintable(text));
+        QVERIFY2(!text.contains("串口已经打开"), qPrintable(text));
+
+        writeLockFile(lock, lockLines(QCoreApplication::applicationPid(), ownProgram(), host));
+        why.clear();
+        QCOMPARE(SerialLink::diagnoseOpenFailure(QSerialPort::PermissionError, unit.slavePath(),
+                                                 lock, &why),
+                 SerialLink::OpenError::PortInUse);
+        QCOMPARE(openErrorText(SerialLink::OpenError::PortInUse, "COM1", "/dev/ttyS0", "ovra", why),
+                 QString("串口已经打开，请关闭其它程序重试"));
+        // Held without any lock file (an exclusive open elsewhere): in use as well.
+        QVERIFY(QFile::remove(lock));
+        QCOMPARE(SerialLink::diagnoseOpenFailure(QSerialPort::PermissionError, unit.slavePath(),
+                                                 lock, &why),
+                 SerialLink::OpenError::PortInUse);
     }
 
     void portListStartsWithTheEightComPorts() {
