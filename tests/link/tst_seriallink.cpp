@@ -13,10 +13,26 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
+
+// The kernel's line settings with both speeds as numbers (struct termios2), for a
+// speed the old termios cannot name (14400).
+struct LineSettings {
+    tcflag_t c_iflag;
+    tcflag_t c_oflag;
+    tcflag_t c_cflag;
+    tcflag_t c_lflag;
+    cc_t c_line;
+    cc_t c_cc[19];
+    speed_t c_ispeed;
+    speed_t c_ospeed;
+};
+const unsigned long kGetLineSettings = _IOR('T', 0x2A, LineSettings);
 
 void writeLockFile(const QString &path, const QByteArray &contents) {
     QFile f(path);
@@ -85,6 +101,62 @@ private slots:
         link.setCommPort(port, speed);
         QCOMPARE(link.portPath(), path);
         QCOMPARE(link.baudRate(), baud);
+    }
+
+    // Every row of the speed table, and each port number.
+    void speedTextsPickTheirRates_data() {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("speed");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("baud");
+        const int rates[] = {1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200};
+        for (int i = 0; i < 9; ++i) {
+            const QString port = i < 8 ? QString("COM%1").arg(i + 1) : QString("/dev/ttyUSB0");
+            const QString path = i < 8 ? QString("/dev/ttyS%1").arg(i) : QString("/dev/ttyUSB0");
+            QTest::newRow(qPrintable(QString::number(rates[i])))
+                << port << QString("%1bps").arg(rates[i]) << path << rates[i];
+        }
+    }
+    void speedTextsPickTheirRates() {
+        QFETCH(QString, port);
+        QFETCH(QString, speed);
+        QFETCH(QString, path);
+        QFETCH(int, baud);
+        SerialLink link;
+        link.setCommPort(port, speed);
+        QCOMPARE(link.portPath(), path);
+        QCOMPARE(link.baudRate(), baud);
+    }
+
+    // The port opens with the line the unit expects: the speed of the table, no
+    // parity, 8 data bits, 1 stop bit, no flow control. The speed and stop bits as the
+    // unit's side of the pseudo-terminal sees them; parity and data bits as the opened
+    // port holds them (a pseudo-terminal always runs 8 bits without parity). The
+    // connect dialog always asks for 9600.
+    void openedPortRunsTheChosenSpeedAnd8N1_data() { speedTextsPickTheirRates_data(); }
+    void openedPortRunsTheChosenSpeedAnd8N1() {
+        QFETCH(QString, speed);
+        QFETCH(int, baud);
+        SimUnit unit;
+        QVERIFY2(unit.isValid(), qPrintable(unit.errorString()));
+        SerialLink link;
+        link.setCommPort(unit.slavePath(), speed);
+        QVERIFY2(link.open(), qPrintable(link.lastOpenErrorText()));
+        LineSettings line{};
+        QCOMPARE(::ioctl(unit.masterFd(), kGetLineSettings, &line), 0);
+        QCOMPARE(int(line.c_ospeed), baud);
+        QCOMPARE(int(line.c_ispeed), baud);
+        QCOMPARE(line.c_cflag & CSTOPB, tcflag_t(0));
+        QCOMPARE(line.c_cflag & CRTSCTS, tcflag_t(0));
+        QCOMPARE(line.c_iflag & (IXON | IXOFF), tcflag_t(0));
+        const auto *port = link.findChild<QSerialPort *>();
+        QVERIFY(port && port->isOpen());
+        QCOMPARE(port->portName(), unit.slavePath());
+        QCOMPARE(port->baudRate(), baud);
+        QCOMPARE(port->parity(), QSerialPort::NoParity);
+        QCOMPARE(port->dataBits(), QSerialPort::Data8);
+        QCOMPARE(port->stopBits(), QSerialPort::OneStop);
+        QCOMPARE(port->flowControl(), QSerialPort::NoFlowControl);
     }
 
     // A lock file that no running program holds is told apart from one that is held,
