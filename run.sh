@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what is missing, builds the tool into build/ and starts it.
-# ./run.sh --simulate also starts the simulated unit and prints its port path.
+# ./run.sh --simulate also starts the simulated unit and prints the one port path to
+# type into the connect dialog.
 set -e
 cd "$(dirname "$0")"
 ./scripts/setup.sh
@@ -9,7 +10,8 @@ cmake --build build
 if [ "$1" = "--simulate" ]; then
     LINK="$(pwd)/build/simunit.port"
     rm -f "$LINK"
-    ./build/simunit --demo --link "$LINK" &
+    # The unit prints its pseudo-terminal; the path to type is the link below.
+    ./build/simunit --demo --link "$LINK" >/dev/null &
     SIM=$!
     trap 'kill $SIM 2>/dev/null' EXIT INT TERM
     i=0

@@ -81,8 +81,15 @@ Tool::Tool(const QString &programDir, QObject *parent)
     m_fileMenu =
         std::make_unique<FileMenu>(m_programDir, [this](bool save, const QString &title,
                                                         const QString &dir, const QString &filter) {
-            return save ? QFileDialog::getSaveFileName(m_window.get(), title, dir, filter)
-                        : QFileDialog::getOpenFileName(m_window.get(), title, dir, filter);
+            MainWindow *w = m_window.get();
+            if (!save)
+                return QFileDialog::getOpenFileName(w, title, dir, filter);
+            // A name typed without a suffix gets ".mdb" before the dialog asks whether
+            // to replace a file of that name.
+            QFileDialog dialog(w, title, dir, filter);
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setDefaultSuffix(QStringLiteral("mdb"));
+            return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
         });
     m_editors = installChannelEditors(*m_window);
 

@@ -56,6 +56,12 @@ QString openErrorText(SerialLink::OpenError error, const QString &portText, cons
             .arg(port, user);
     case SerialLink::OpenError::NotSerial:
         return QStringLiteral("%1 不是串口设备，请选择其它串口重试").arg(port);
+    case SerialLink::OpenError::StaleLock:
+        // reason: the lock file
+        return QStringLiteral(
+                   "串口 %1 被锁文件 %2 挡住：留下它的程序已经结束，没有程序在使用这个串口。"
+                   "\r\n删除这个锁文件后重试：sudo rm %2")
+            .arg(port, reason);
     case SerialLink::OpenError::Other:
     case SerialLink::OpenError::None:
         break;

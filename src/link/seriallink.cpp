@@ -1,9 +1,14 @@
 #include "link/seriallink.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSerialPortInfo>
+#include <QStandardPaths>
+#include <QSysInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,11 +56,78 @@ QString systemErrorText(int code) {
     }
 }
 
-// Why the device would not open. Qt gives one PermissionError for a lock file held by
-// another program, an exclusive open elsewhere and an access the account lacks, and its
-// texts are the system's English ones: the device itself is asked.
-SerialLink::OpenError diagnoseOpenFailure(QSerialPort::SerialPortError qtError, const QString &path,
-                                          QString *why) {
+// A lock file is taken as stale this long after it was written when it names no program.
+constexpr qint64 kUnnamedLockStaleMs = 30000;
+
+// The program of a process, as the system names it ("" when it may not be read).
+QString programOf(qint64 pid) {
+    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    return QFileInfo(exe).fileName();
+}
+
+} // namespace
+
+QString SerialLink::lockFilePath(const QString &devicePath) {
+    QString name = devicePath.startsWith(QLatin1String("/dev/")) ? devicePath.mid(5) : devicePath;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    // The folders the serial port looks in, in its order.
+    const QStringList folders{QStringLiteral("/var/lock"),
+                              QStringLiteral("/etc/locks"),
+                              QStringLiteral("/var/spool/locks"),
+                              QStringLiteral("/var/spool/uucp"),
+                              QStringLiteral("/tmp"),
+                              QStringLiteral("/var/tmp"),
+                              QStringLiteral("/var/lock/lockdev"),
+                              QStringLiteral("/run/lock"),
+                              QStandardPaths::writableLocation(QStandardPaths::TempLocation)};
+    for (const QString &folder : folders) {
+        const QFileInfo info(folder);
+        const QString file = folder + QStringLiteral("/LCK..") + name;
+        if (info.isReadable() && (QFileInfo::exists(file) || info.isWritable()))
+            return file;
+    }
+    return {};
+}
+
+bool SerialLink::isStaleLockFile(const QString &lockPath) {
+    QFile f(lockPath);
+    if (!f.exists())
+        return false;
+    if (!f.open(QIODevice::ReadOnly))
+        return false; // cannot tell: taken as held
+    // Lines: the holder's process number, its program, host, machine id and boot id;
+    // older writers give the number alone.
+    const QList<QByteArray> lines = f.read(4096).split('\n');
+    bool numbered = false;
+    const qint64 pid = lines.value(0).trimmed().toLongLong(&numbered);
+    if (numbered && pid > 0) {
+        const QString host = QString::fromUtf8(lines.value(2));
+        const QByteArray machine = lines.value(3);
+        bool sameHost = host.isEmpty() || host == QSysInfo::machineHostName();
+        if (!machine.isEmpty() && !QSysInfo::machineUniqueId().isEmpty())
+            sameHost = machine == QSysInfo::machineUniqueId();
+        if (!sameHost)
+            return false; // held on another machine, as far as we can tell
+        const QByteArray boot = lines.value(4);
+        if (!boot.isEmpty() && boot != QSysInfo::bootUniqueId())
+            return true;
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            return true;
+        // The number may have gone to another program since.
+        const QString running = programOf(pid);
+        return !running.isEmpty() &&
+               running != QFileInfo(QString::fromUtf8(lines.value(1))).fileName();
+    }
+    const qint64 age = QFileInfo(lockPath).lastModified().msecsTo(QDateTime::currentDateTime());
+    return qAbs(age) > kUnnamedLockStaleMs;
+}
+
+// Qt gives one PermissionError for a lock file held by another program, a lock file it
+// may not remove, an exclusive open elsewhere and an access the account lacks, and its
+// texts are the system's English ones: the device and its lock file are asked.
+SerialLink::OpenError SerialLink::diagnoseOpenFailure(QSerialPort::SerialPortError qtError,
+                                                      const QString &path, const QString &lockPath,
+                                                      QString *why) {
     using E = SerialLink::OpenError;
     const QByteArray native = QFile::encodeName(path);
     struct stat st {};
@@ -69,9 +141,16 @@ SerialLink::OpenError diagnoseOpenFailure(QSerialPort::SerialPortError qtError, 
         *why = systemErrorText(errno);
         return E::Other;
     }
-    // The device may be used: its lock file or an exclusive open keeps it from us.
-    if (qtError == QSerialPort::PermissionError)
+    // The device may be used: its lock file or an exclusive open keeps it from us. A
+    // lock file that no running program holds, left by another account (a root run
+    // ended by Ctrl+C), is told as such: the port is free once it is removed.
+    if (qtError == QSerialPort::PermissionError) {
+        if (!lockPath.isEmpty() && isStaleLockFile(lockPath)) {
+            *why = lockPath;
+            return E::StaleLock;
+        }
         return E::PortInUse;
+    }
     // The device node is there but no port answers behind it (a ttyS without hardware).
     if (qtError == QSerialPort::ResourceError)
         return E::NoSuchPort;
@@ -95,8 +174,6 @@ SerialLink::OpenError diagnoseOpenFailure(QSerialPort::SerialPortError qtError, 
     *why = QStringLiteral("不支持的串口设置");
     return E::Other;
 }
-
-} // namespace
 
 SerialLink::SerialLink(QObject *parent)
     : QObject(parent), m_port(new QSerialPort(this)), m_path(QStringLiteral("/dev/ttyS0")),
@@ -157,7 +234,7 @@ bool SerialLink::open(OpenError *error, QString *reason) {
         m_openErrorText = m_port->errorString();
         m_port->clearError();
         QString why;
-        const OpenError kind = diagnoseOpenFailure(qtError, m_path, &why);
+        const OpenError kind = diagnoseOpenFailure(qtError, m_path, lockFilePath(m_path), &why);
         if (error)
             *error = kind;
         if (reason)

@@ -18,6 +18,7 @@ public:
         PortInUse,    // held by another program (its lock file or an exclusive open)
         NoPermission, // this account may not read and write the device
         NotSerial,    // the path is no serial device (a file, /dev/null)
+        StaleLock,    // a lock file no running program holds, which this account may not remove
         Other,
     };
 
@@ -42,8 +43,22 @@ public:
     // Opens the port at baudRate(), no parity, 8 data bits, 1 stop bit (closing it
     // first when open) and throws away input that was pending. DTR is turned off after
     // opening; failing to do so (a pseudo-terminal) is not an open failure. On failure
-    // *error says why and, for Other, *reason names the system's error in Chinese.
+    // *error says why; *reason names the system's error in Chinese for Other, and the
+    // lock file for StaleLock.
     bool open(OpenError *error = nullptr, QString *reason = nullptr);
+
+    // The lock file an open of this device takes: named after the path (without
+    // "/dev/", every "/" as "_") in the first of the system's lock folders that holds
+    // it or may be written; empty when there is none.
+    static QString lockFilePath(const QString &devicePath);
+    // Whether a lock file stands at lockPath that no running program of this machine
+    // holds: its program has ended, or ended before the last boot, or its number now
+    // belongs to another program; or it names no program and is older than 30 s.
+    static bool isStaleLockFile(const QString &lockPath);
+    // Why an open of the device at path failed, from the port's error and the device
+    // itself; lockPath is the lock file the open took. *why as for open()'s *reason.
+    static OpenError diagnoseOpenFailure(QSerialPort::SerialPortError qtError, const QString &path,
+                                         const QString &lockPath, QString *why);
     // The port's own error text of the last failed open (English, for test output).
     QString lastOpenErrorText() const { return m_openErrorText; }
     void close(); // "关闭串口": closes when open, touches nothing else

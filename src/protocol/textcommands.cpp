@@ -539,8 +539,9 @@ bool SettingsCommands::decodeSettingReply(const QString &text) {
     }
     if (has("MADR")) {
         const ReplyText reply(text, QStringLiteral("MADR"));
+        // The line may end right after the name: no digit, nothing to write.
         const std::optional<QString> digit = reply.fixed(7, 1);
-        if (!digit)
+        if (!digit || digit->isEmpty())
             return true;
         const int d = digit->at(0).unicode() - '0';
         if (d < 0 || d > 3)

@@ -15,6 +15,7 @@
 
 namespace {
 const QString kFilter = QStringLiteral("*.mdb");
+const QString kSuffix = QStringLiteral(".mdb");
 
 // Whether two names lead to the same existing file, whatever path, symbolic or hard
 // link names it.
@@ -56,9 +57,13 @@ void FileMenu::open() {
 bool FileMenu::save() {
     if (!m_chooseFile)
         return false;
-    const QString target = m_chooseFile(true, QStringLiteral("保存配置文件"), startDir(), kFilter);
+    QString target = m_chooseFile(true, QStringLiteral("保存配置文件"), startDir(), kFilter);
     if (target.isEmpty())
         return false;
+    // A name typed without a suffix is of the type the dialog offers, as a file dialog
+    // with a default suffix makes it.
+    if (!QFileInfo(target).fileName().contains(QLatin1Char('.')))
+        target += kSuffix;
 
     // Write through a temporary file and replace the target only when the whole copy
     // succeeded, so a failed save never leaves a truncated file behind.
@@ -74,9 +79,14 @@ bool FileMenu::save() {
         QSaveFile out(target);
         if (out.open(QIODevice::WriteOnly)) {
             const QByteArray bytes = source.readAll();
+            // commit() renames the file into place even after a buffered write failed
+            // (a full disk): the write is flushed and its error checked first, and a
+            // failed copy is cancelled, so the target keeps what it held.
             ok = source.error() == QFileDevice::NoError && out.write(bytes) == bytes.size() &&
-                 out.commit();
-            if (!ok)
+                 out.flush() && out.error() == QFileDevice::NoError;
+            if (ok)
+                ok = out.commit();
+            else
                 out.cancelWriting();
         }
     }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
@@ -18,11 +19,26 @@
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 30000; // the connection time-out of 30 s
+// A statement on a file another program holds locked waits this long for it, on the
+// window's thread; the link and the window stand still meanwhile.
+constexpr int kBusyTimeoutMs = 1000;
+// Once a statement found the file locked, the reads that follow within this time fail
+// at once while it stays locked, and writes are refused: one operation (a wizard's
+// load, a store) answers within about a second in all, not a second a statement.
+constexpr int kLockedHoldMs = 1000;
+// Primary result codes of a file held by another connection.
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
 
 const QString kSrcDbFile = QStringLiteral("src/src.mdb");
 const QString kDataDir = QStringLiteral("data");
 const QString kMainDbFile = QStringLiteral("data/main.mdb");
+
+bool isLockedError(const QSqlError &error) {
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xFF; // extended codes keep it low
+    return ok && (code == kSqliteBusy || code == kSqliteLocked);
+}
 
 QString uniqueConnectionName() {
     static std::atomic<int> next{0};
@@ -119,6 +135,7 @@ int TemplateDb::InitDataBase(const QString &programDir) {
 int TemplateDb::OpenMdb(const QString &path) {
     if (DbConn.isOpen())
         DbConn.close();
+    m_lockedAt.invalidate();
     // The driver would make a missing file: only an existing file is opened, and the
     // URI's mode=rw forbids creating one should it vanish in between.
     const QFileInfo info(path);
@@ -151,7 +168,9 @@ void TemplateDb::GmNameRefresh() {
         return;
     QSqlQuery q(DbConn);
     q.setForwardOnly(true);
-    const bool ran = q.exec(QStringLiteral("select * from devName order by devSn, rowid"));
+    const bool ran =
+        statementsAllowed() &&
+        checked(q, q.exec(QStringLiteral("select * from devName order by devSn, rowid")));
     DevNameList = {DevNameEntry{}};
     ComboDevName = {DeviceTable::otherDeviceName()};
     if (ran) {
@@ -176,13 +195,15 @@ int TemplateDb::GmRefresh(const QString &statement, const QVariantList &values) 
         return 0;
     DevTabRecs.resize(1);
     DevTabNames.resize(1);
+    if (!statementsAllowed())
+        return 0;
     QSqlQuery q(DbConn);
     q.setForwardOnly(true);
-    if (!q.prepare(statement))
+    if (!checked(q, q.prepare(statement)))
         return 0;
     for (const QVariant &v : values)
         q.addBindValue(v);
-    if (!q.exec())
+    if (!checked(q, q.exec()))
         return 0;
     int count = 0;
     while (q.next()) {
@@ -243,26 +264,27 @@ void TemplateDb::loadRow(const QSqlRecord &row, QByteArray &rec, DevNameEntry &n
 
 QString TemplateDb::GetUserDevName(int devCode) {
     // Code 0 means no user template, whatever rows carry it.
-    if (DbOpened == 0 || devCode <= 0)
+    if (DbOpened == 0 || devCode <= 0 || !statementsAllowed())
         return QString();
     QSqlQuery q(DbConn);
     q.setForwardOnly(true);
-    if (!q.prepare(
-            QStringLiteral("select devName from devTab where devCode = ? order by rowid limit 1")))
+    if (!checked(q, q.prepare(QStringLiteral(
+                        "select devName from devTab where devCode = ? order by rowid limit 1"))))
         return QString();
     q.addBindValue(devCode);
-    if (!q.exec() || !q.next())
+    if (!checked(q, q.exec()) || !q.next())
         return QString();
     const QVariant v = q.value(0);
     return v.isNull() ? QString() : v.toString();
 }
 
 std::optional<int> TemplateDb::maxDevCode() {
-    if (DbOpened == 0)
+    if (DbOpened == 0 || !statementsAllowed())
         return std::nullopt;
     QSqlQuery q(DbConn);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("select max(devCode) as devCode from devTab")) || !q.next())
+    if (!checked(q, q.exec(QStringLiteral("select max(devCode) as devCode from devTab"))) ||
+        !q.next())
         return std::nullopt;
     const QVariant v = q.value(0);
     if (v.isNull())
@@ -274,30 +296,55 @@ std::optional<int> TemplateDb::maxDevCode() {
 }
 
 bool TemplateDb::insertTemplate(const QString &name, const QByteArray &record) {
-    if (DbOpened == 0 || record.size() < DevRecord::kSize)
+    if (DbOpened == 0 || record.size() < DevRecord::kSize || !statementsAllowed(true))
         return false;
     const QStringList &fields = devTabFieldColumns();
     QStringList marks;
     for (int i = 0; i <= fields.size(); ++i)
         marks << QStringLiteral("?");
     QSqlQuery q(DbConn);
-    if (!q.prepare(QStringLiteral("insert into devTab (devName,%1) values (%2)")
-                       .arg(fields.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
+    if (!checked(q,
+                 q.prepare(QStringLiteral("insert into devTab (devName,%1) values (%2)")
+                               .arg(fields.join(QLatin1Char(',')), marks.join(QLatin1Char(','))))))
         return false;
     q.addBindValue(name);
     for (const QVariant &v : devTabRowValues(record))
         q.addBindValue(v);
-    return q.exec();
+    return checked(q, q.exec());
 }
 
 bool TemplateDb::deleteTemplates(const QString &name) {
-    if (DbOpened == 0)
+    if (DbOpened == 0 || !statementsAllowed(true))
         return false;
     QSqlQuery q(DbConn);
-    if (!q.prepare(QStringLiteral("delete from devTab where devName = ?")))
+    if (!checked(q, q.prepare(QStringLiteral("delete from devTab where devName = ?"))))
         return false;
     q.addBindValue(name);
-    return q.exec();
+    return checked(q, q.exec());
+}
+
+bool TemplateDb::statementsAllowed(bool write) {
+    if (!m_lockedAt.isValid())
+        return true;
+    if (!m_lockedAt.hasExpired(kLockedHoldMs))
+        return !write; // a read fails at once if the lock still stands
+    m_lockedAt.invalidate();
+    setBusyTimeout(kBusyTimeoutMs);
+    return true;
+}
+
+bool TemplateDb::checked(const QSqlQuery &q, bool ran) {
+    if (!ran && isLockedError(q.lastError())) {
+        if (!m_lockedAt.isValid())
+            setBusyTimeout(0); // also for the statements others run on the connection
+        m_lockedAt.start();
+    }
+    return ran;
+}
+
+void TemplateDb::setBusyTimeout(int ms) {
+    QSqlQuery q(DbConn);
+    q.exec(QStringLiteral("pragma busy_timeout = %1").arg(ms));
 }
 
 const QStringList &TemplateDb::devTabFieldColumns() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -9,6 +10,7 @@
 
 #include <optional>
 
+class QSqlQuery;
 class QSqlRecord;
 
 // One entry of the device-model list or of a template query.
@@ -23,7 +25,10 @@ struct DevNameEntry {
 // working copy the tool opens once at start and keeps open.
 //
 // The state keeps the names the rest of the tool knows it by. Readers return at once
-// while DbOpened is 0. Every statement binds its values.
+// while DbOpened is 0. Every statement binds its values. A file that another program
+// holds locked fails a statement after about a second, and for a second after that the
+// statements fail at once while it stays locked, so the window never stands still for
+// longer.
 class TemplateDb {
 public:
     // connectionName names the Qt connection; empty picks a unique one.
@@ -85,6 +90,15 @@ public:
 
 private:
     void loadRow(const QSqlRecord &row, QByteArray &rec, DevNameEntry &name);
+    // For a short while after a statement found the file locked by another program,
+    // the reads that follow fail at once if it still is, instead of waiting in turn, and
+    // writes are refused: a store never goes on from a read that failed (a devCode
+    // taken while the largest one could not be read).
+    bool statementsAllowed(bool write = false);
+    // Passes `ran` through; notes a statement that failed on a locked file.
+    bool checked(const QSqlQuery &q, bool ran);
+    void setBusyTimeout(int ms);
 
     QString m_connectionName;
+    QElapsedTimer m_lockedAt; // when a statement last found the file locked; invalid: not
 };

@@ -52,6 +52,34 @@ private slots:
         QCOMPARE(g.rows(), 3);
         QCOMPARE(g.text(2, 1), QString("3"));
     }
+
+    // Removing the current row when it is the last one moves the current row and the
+    // selection's end onto the new last row, and says so; removing every data row
+    // leaves the header row current.
+    void removingTheLastRowKeepsTheCurrentRowInside() {
+        GridModel g(3, 1);
+        for (const char *n : {"1", "2", "3"})
+            g.addRow({"", n, "x"});
+        g.setRow(3);
+        g.setRowSel(3);
+        QSignalSpy current(&g, &GridModel::currentChanged);
+        g.removeRow(3);
+        QCOMPARE(g.rows(), 3);
+        QCOMPARE(g.row(), 2);
+        QCOMPARE(g.rowSel(), 2);
+        QVERIFY(g.contains(g.row(), 1));
+        QCOMPARE(g.text(g.row(), 1), QString("2"));
+        QCOMPARE(current.count(), 1);
+        QCOMPARE(current.at(0).at(0).toInt(), 2);
+        // A row above the current one: the current row number stays inside.
+        g.removeRow(1);
+        QCOMPARE(g.row(), 1);
+        QCOMPARE(g.text(g.row(), 1), QString("2"));
+        g.removeRow(1);
+        QCOMPARE(g.rows(), 1);
+        QCOMPARE(g.row(), 0);
+        QCOMPARE(g.rowSel(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestGridModel)

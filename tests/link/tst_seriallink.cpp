@@ -6,12 +6,62 @@
 #include <QProcess>
 
 #include <QElapsedTimer>
+#include <QSysInfo>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+
+namespace {
+
+// The kernel's line settings with both speeds as numbers (struct termios2), for a
+// speed the old termios cannot name (14400).
+struct LineSettings {
+    tcflag_t c_iflag;
+    tcflag_t c_oflag;
+    tcflag_t c_cflag;
+    tcflag_t c_lflag;
+    cc_t c_line;
+    cc_t c_cc[19];
+    speed_t c_ispeed;
+    speed_t c_ospeed;
+};
+const unsigned long kGetLineSettings = _IOR('T', 0x2A, LineSettings);
+
+void writeLockFile(const QString &path, const QByteArray &contents) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(contents);
+}
+
+// The number of a process that has ended.
+qint64 endedProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// The lines a lock file of a running program holds: number, program, host, machine
+// and boot ids.
+QByteArray lockLines(qint64 pid, const QByteArray &program, const QByteArray &host,
+                     const QByteArray &boot = QSysInfo::bootUniqueId()) {
+    return QByteArray::number(pid) + '\n' + program + '\n' + host + '\n' +
+           QSysInfo::machineUniqueId() + '\n' + boot + '\n';
+}
+
+QByteArray ownProgram() {
+    return QFileInfo(QFile::symLinkTarget("/proc/self/exe")).fileName().toUtf8();
+}
+
+} // namespace
 
 class TestSerialLink : public QObject {
     Q_OBJECT
@@ -51,6 +101,140 @@ private slots:
         link.setCommPort(port, speed);
         QCOMPARE(link.portPath(), path);
         QCOMPARE(link.baudRate(), baud);
+    }
+
+    // Every row of the speed table, and each port number.
+    void speedTextsPickTheirRates_data() {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("speed");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("baud");
+        const int rates[] = {1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200};
+        for (int i = 0; i < 9; ++i) {
+            const QString port = i < 8 ? QString("COM%1").arg(i + 1) : QString("/dev/ttyUSB0");
+            const QString path = i < 8 ? QString("/dev/ttyS%1").arg(i) : QString("/dev/ttyUSB0");
+            QTest::newRow(qPrintable(QString::number(rates[i])))
+                << port << QString("%1bps").arg(rates[i]) << path << rates[i];
+        }
+    }
+    void speedTextsPickTheirRates() {
+        QFETCH(QString, port);
+        QFETCH(QString, speed);
+        QFETCH(QString, path);
+        QFETCH(int, baud);
+        SerialLink link;
+        link.setCommPort(port, speed);
+        QCOMPARE(link.portPath(), path);
+        QCOMPARE(link.baudRate(), baud);
+    }
+
+    // The port opens with the line the unit expects: the speed of the table, no
+    // parity, 8 data bits, 1 stop bit, no flow control. The speed and stop bits as the
+    // unit's side of the pseudo-terminal sees them; parity and data bits as the opened
+    // port holds them (a pseudo-terminal always runs 8 bits without parity). The
+    // connect dialog always asks for 9600.
+    void openedPortRunsTheChosenSpeedAnd8N1_data() { speedTextsPickTheirRates_data(); }
+    void openedPortRunsTheChosenSpeedAnd8N1() {
+        QFETCH(QString, speed);
+        QFETCH(int, baud);
+        SimUnit unit;
+        QVERIFY2(unit.isValid(), qPrintable(unit.errorString()));
+        SerialLink link;
+        link.setCommPort(unit.slavePath(), speed);
+        QVERIFY2(link.open(), qPrintable(link.lastOpenErrorText()));
+        LineSettings line{};
+        QCOMPARE(::ioctl(unit.masterFd(), kGetLineSettings, &line), 0);
+        QCOMPARE(int(line.c_ospeed), baud);
+        QCOMPARE(int(line.c_ispeed), baud);
+        QCOMPARE(line.c_cflag & CSTOPB, tcflag_t(0));
+        QCOMPARE(line.c_cflag & CRTSCTS, tcflag_t(0));
+        QCOMPARE(line.c_iflag & (IXON | IXOFF), tcflag_t(0));
+        const auto *port = link.findChild<QSerialPort *>();
+        QVERIFY(port && port->isOpen());
+        QCOMPARE(port->portName(), unit.slavePath());
+        QCOMPARE(port->baudRate(), baud);
+        QCOMPARE(port->parity(), QSerialPort::NoParity);
+        QCOMPARE(port->dataBits(), QSerialPort::Data8);
+        QCOMPARE(port->stopBits(), QSerialPort::OneStop);
+        QCOMPARE(port->flowControl(), QSerialPort::NoFlowControl);
+    }
+
+    // A lock file that no running program holds is told apart from one that is held,
+    // wherever it lies (here in a folder of the test's own).
+    void staleLockFilesAreToldApart_data() {
+        QTest::addColumn<QByteArray>("contents"); // empty: no file
+        QTest::addColumn<bool>("old");            // written an hour ago
+        QTest::addColumn<bool>("stale");
+        const QByteArray host = QSysInfo::machineHostName().toUtf8();
+        const qint64 self = QCoreApplication::applicationPid();
+        QTest::newRow("no lock file") << QByteArray() << false << false;
+        QTest::newRow("held by this program")
+            << lockLines(self, ownProgram(), host) << true << false;
+        QTest::newRow("its program has ended")
+            << lockLines(endedProcess(), ownProgram(), host) << false << true;
+        QTest::newRow("ended, number only") << "    " + QByteArray::number(endedProcess()) + "\n"
+                                            << false << true;
+        QTest::newRow("before the last boot")
+            << lockLines(self, ownProgram(), host, "another-boot") << false << true;
+        QTest::newRow("number now another program's")
+            << lockLines(self, "minicom", host) << false << true;
+        QTest::newRow("on another machine")
+            << QByteArray::number(endedProcess()) + "\nminicom\nelsewhere\n"
+            << false << false;
+        QTest::newRow("no number, new") << QByteArray("garbage") << false << false;
+        QTest::newRow("no number, old") << QByteArray("garbage") << true << true;
+    }
+    void staleLockFilesAreToldApart() {
+        QFETCH(QByteArray, contents);
+        QFETCH(bool, old);
+        QFETCH(bool, stale);
+        QTemporaryDir dir;
+        const QString lock = dir.filePath("LCK..ttyUSB0");
+        if (!contents.isEmpty()) {
+            writeLockFile(lock, contents);
+            if (old) {
+                QFile f(lock);
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                      QFileDevice::FileModificationTime));
+            }
+        }
+        QCOMPARE(SerialLink::isStaleLockFile(lock), stale);
+    }
+
+    // An open that the port refused for its lock: a stale lock file is named with the
+    // way to remove it; a held one keeps the message that another program has the port.
+    void staleLockIsNamedWithItsRemedy() {
+        SimUnit unit;
+        QVERIFY2(unit.isValid(), qPrintable(unit.errorString()));
+        QTemporaryDir dir;
+        const QString lock = dir.filePath("LCK..ttyUSB0");
+        const QByteArray host = QSysInfo::machineHostName().toUtf8();
+        writeLockFile(lock, lockLines(endedProcess(), "ovra", host));
+        QString why;
+        QCOMPARE(SerialLink::diagnoseOpenFailure(QSerialPort::PermissionError, unit.slavePath(),
+                                                 lock, &why),
+                 SerialLink::OpenError::StaleLock);
+        QCOMPARE(why, lock);
+        const QString text = openErrorText(SerialLink::OpenError::StaleLock, "/dev/ttyUSB0",
+                                           "/dev/ttyUSB0", "ovra", why);
+        QVERIFY2(text.contains("/dev/ttyUSB0") && text.contains("锁文件 " + lock) &&
+                     text.contains("sudo rm " + lock),
+                 qPrintable(text));
+        QVERIFY2(!text.contains("串口已经打开"), qPrintable(text));
+
+        writeLockFile(lock, lockLines(QCoreApplication::applicationPid(), ownProgram(), host));
+        why.clear();
+        QCOMPARE(SerialLink::diagnoseOpenFailure(QSerialPort::PermissionError, unit.slavePath(),
+                                                 lock, &why),
+                 SerialLink::OpenError::PortInUse);
+        QCOMPARE(openErrorText(SerialLink::OpenError::PortInUse, "COM1", "/dev/ttyS0", "ovra", why),
+                 QString("串口已经打开，请关闭其它程序重试"));
+        // Held without any lock file (an exclusive open elsewhere): in use as well.
+        QVERIFY(QFile::remove(lock));
+        QCOMPARE(SerialLink::diagnoseOpenFailure(QSerialPort::PermissionError, unit.slavePath(),
+                                                 lock, &why),
+                 SerialLink::OpenError::PortInUse);
     }
 
     void portListStartsWithTheEightComPorts() {

@@ -37,7 +37,21 @@ QByteArray singleLE(float f) {
     return b;
 }
 
+// A record of `size` bytes written field by field at offsets of the byte tables (in
+// the test's own numbers, not the codec's constants); every other byte is 0.
+using Fields = QList<QPair<int, QByteArray>>;
+QByteArray literalRecord(int size, const Fields &fields) {
+    QByteArray rec(size, '\0');
+    for (const auto &[offset, bytes] : fields) {
+        Q_ASSERT(offset + bytes.size() <= size);
+        rec.replace(offset, bytes.size(), bytes);
+    }
+    return rec;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Fields)
 
 class TestChannelCodec : public QObject {
     Q_OBJECT
@@ -95,6 +109,73 @@ private slots:
         g.setText(3, 8, "old");
         Grid1x_Update(g, KindDI, 3, rec);
         QCOMPARE(g.text(3, 8), QString("old"));
+    }
+
+    // One example record of AI, DO and AO written from the byte tables, every field a
+    // value of its own, against the row it is: encoded byte for byte, decoded cell for
+    // cell.
+    void literalRecordsOfEachKind_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<Fields>("fields");
+        QTest::newRow("AI") << int(KindAI)
+                            << QStringList{"12",  "电流0－20mA", "5",      "4",    "20",     "-40",
+                                           "100", "3",           "600",    "95.5", "温度高", "2",
+                                           "30",  "-1.25",       "温度低", "6"}
+                            << Fields{{0, hex("0C")},            // filter time 12
+                                      {1, hex("03")},            // high-alarm count 3
+                                      {2, hex("00000258")},      // high-alarm interval 600
+                                      {6, hex("0006")},          // high text, 6 bytes
+                                      {8, hex("6E295EA69AD8")},  // 温度高
+                                      {56, hex("02")},           // low-alarm count 2
+                                      {57, hex("0000001E")},     // low-alarm interval 30
+                                      {61, hex("0006")},         // low text, 6 bytes
+                                      {63, hex("6E295EA64F4E")}, // 温度低
+                                      {111, hex("01")},          // input type 电流0－20mA
+                                      {112, hex("05")},          // change-upload band 5 %
+                                      {113, hex("000006")},      // recipients 6
+                                      {116, hex("00008040")},    // actual minimum 4
+                                      {120, hex("0000A041")},    // actual maximum 20
+                                      {124, hex("000020C2")},    // range minimum -40
+                                      {128, hex("0000C842")},    // range maximum 100
+                                      {132, hex("0000BF42")},    // high-alarm limit 95.5
+                                      {136, hex("0000A0BF")}};   // low-alarm limit -1.25
+        QTest::newRow("DO") << int(KindDO) << QStringList{"上电默认开状态", "30", "开阀", "关阀"}
+                            << Fields{{0, hex("03")},         // power-on: 上电默认开状态
+                                      {1, hex("0000001E")},   // pulse time 30
+                                      {5, hex("0004")},       // high command, 4 bytes
+                                      {7, hex("5F009600")},   // 开阀
+                                      {55, hex("0004")},      // low command, 4 bytes
+                                      {57, hex("51739600")}}; // 关阀
+        QTest::newRow("AO") << int(KindAO)
+                            << QStringList{"上电默认值", "电压0－10V", "2", "10",    "-5",
+                                           "100",        "50",         "9", "[V][5]"}
+                            << Fields{{0, hex("02")},       // power-on: 上电默认值
+                                      {1, hex("00000009")}, // pulse time 9
+                                      {5, hex("000C")},     // command, 12 bytes
+                                      {7, hex("005B0056005D005B0035005D")}, // [V][5]
+                                      {55, hex("02")},                      // output 电压0－10V
+                                      {56, hex("00000040")},                // actual minimum 2
+                                      {60, hex("00002041")},                // actual maximum 10
+                                      {64, hex("0000A0C0")},                // range minimum -5
+                                      {68, hex("0000C842")},                // range maximum 100
+                                      {72, hex("00004842")}};               // default value 50
+    }
+    void literalRecordsOfEachKind() {
+        QFETCH(int, kind);
+        QFETCH(QStringList, cells);
+        QFETCH(Fields, fields);
+        const auto k = ChannelKind(kind);
+        const int size = kind == KindAI ? 140 : kind == KindDO ? 105 : 76;
+        const QByteArray want = literalRecord(size, fields);
+        GridModel src(kChannelCols[k], 1);
+        fillRow(src, 1, cells);
+        const auto rec = ChannelCodec::encodeRow(k, src, 1);
+        QVERIFY(rec);
+        QCOMPARE(rec->toHex(' '), want.toHex(' '));
+        GridModel dst(kChannelCols[k], 1);
+        QVERIFY(Grid1x_Update(dst, k, 1, want));
+        QCOMPARE(rowCells(dst, 1), cells);
     }
 
     void roundTripsEveryColumn_data() {

@@ -163,6 +163,75 @@ private slots:
         QCOMPARE(encodeCells(cells).toHex(' '), recordWith(expected).toHex(' '));
     }
 
+    // One example template written from the byte table, every field a value of its own,
+    // against the row that shows it (hex form, data format "16进制"): encoded byte for
+    // byte, decoded cell for cell.
+    void literalRecordEncodesAndDecodes() {
+        const QStringList row{"",
+                              "DEV0",
+                              "ModelB",
+                              "模拟出,下置（写）",
+                              "8",
+                              "2B",
+                              "2D",
+                              "3",
+                              "离散位",
+                              "20",
+                              "6",
+                              "16进制",
+                              "2-1-4-3",
+                              "FF",
+                              "81",
+                              "10",
+                              "21",
+                              "自定义,3",
+                              "异或和 HEX（ASCII格式）",
+                              "2 字节高前低后",
+                              "22",
+                              "格式符加上通道号(00001～00128,10001～10032)",
+                              "9",
+                              "10",
+                              "30,31,32,33,34,35,36,37",
+                              "11",
+                              "4",
+                              "12",
+                              "5",
+                              "1",
+                              "数据之后（数据和校验之间）",
+                              "01 03 0A 0B ",
+                              "81 83 85 87 89 ",
+                              "0D ",
+                              "7",
+                              "01 03 00 00 00 02 C4 ",
+                              "42"};
+        const QByteArray record =
+            QByteArray::fromHex("2B 2D 03 02 14 06 00 01" // 0: pSflg nSflg valPoint valType
+                                                          //    valStart valBytes valFormat byteSort
+                                "FF 81 10 21"             // 8: valHbit valHbit1 valLbit valLbit1
+                                "05 06 03 16" // 12: cmdXieyi (2 + 3) cmdCheck cmdCrcbytes cmdCrclen
+                                "08 02 09 0A" // 16: devChNum chFormat chStart chBytes
+                                "0B 04 0C 05 01 02" // 20: backPos backLen backErrPos backErrLen
+                                                    //     tailLen tailPos
+                                "03 02"             // 26: devType devSn
+                                "30 31 32 33 34 35 36 37" // 28: chChar
+                                "01 03 0A 0B 00 00 00 00" // 36: backData
+                                "81 83 85 87 89 00 00 00" // 44: backErrData
+                                "0D 00 00 00 00 00 00 00" // 52: tailData
+                                "07 01 2A 00"             // 60: cmdLen cmdType devCode reserved
+                                "01 03 00 00 00 02 C4") + // 64: cmdData, 40 bytes
+            QByteArray(33, '\0');
+        QCOMPARE(record.size(), 104);
+
+        GridModel g(DeviceTable::ColumnCount, 2);
+        for (int c = 2; c < DeviceTable::ColumnCount; ++c)
+            g.setText(1, c, row[c]);
+        QCOMPARE(Grid2xToBytes(g, 1, kModels).toHex(' '), record.toHex(' '));
+
+        GridModel shown(DeviceTable::ColumnCount, 1);
+        Grid2x_Update(shown, 1, record, kModels);
+        QCOMPARE(rowOf(shown, 1), row);
+    }
+
     void zeroRecordDecodesToDefaults() {
         GridModel g(DeviceTable::ColumnCount, 1);
         Grid2x_Update(g, 1, QByteArray(R::kSize, '\0'), kModels);

@@ -494,6 +494,7 @@ private slots:
         // nothing written, and the packet still goes on to the binary scan.
         QTest::newRow("madr cut") << reply("MADR1") << true;
         QTest::newRow("madr no digit") << QStringLiteral("QZ_MADR") << true;
+        QTest::newRow("madr empty") << reply("MADR") << true;
         QTest::newRow("pho cut") << reply("PHO") << true;
         QTest::newRow("wt cut") << reply("WT") << true;
         QTest::newRow("sdev cut") << reply("SDEV") << true;

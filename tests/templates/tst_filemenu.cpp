@@ -10,7 +10,37 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
+
+namespace {
+
+// Writes past `bytes` into any file fail while it lives, as on a full disk: the file
+// size limit of the process, which a normal user and root may both lower. The signal
+// it raises is ignored, so the write returns an error instead.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        m_ok = ::getrlimit(RLIMIT_FSIZE, &m_old) == 0;
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_ok = m_ok && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool isActive() const { return m_ok; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+    bool m_ok = false;
+};
+
+} // namespace
 
 class TestFileMenu : public QObject {
     Q_OBJECT
@@ -120,6 +150,69 @@ private slots:
         QVERIFY(!badFolder.save());
         QCOMPARE(boxes.shown.size(), 2);
         QCOMPARE(boxes.shown[1].text, QString("文件保存失败！"));
+    }
+
+    // A write that fails part-way (a full disk) says so and leaves an existing file
+    // of that name as it was, with no temporary file beside it. The template is
+    // smaller than the write buffer, so the failure shows only when it is flushed.
+    void saveOntoAFullDiskFailsAndKeepsTheOldFile() {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("src");
+        QDir(dir.path()).mkpath("data");
+        QByteArray shipped(12 * 1024, '\0');
+        for (int i = 0; i < shipped.size(); ++i)
+            shipped[i] = char(i * 7 + 3);
+        writeFile(dir.filePath("src/src.mdb"), shipped);
+        const QString target = dir.filePath("data/copy.mdb");
+        const QByteArray good("a good configuration file saved before");
+        writeFile(target, good);
+        FileMenu menu(dir.path(), [&](bool, auto &, auto &, auto &) { return target; });
+        MsgRecorder boxes;
+        bool saved = true;
+        {
+            FileSizeLimit full(8 * 1024);
+            QVERIFY(full.isActive());
+            saved = menu.save();
+        }
+        QVERIFY(!saved);
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.shown[0].text, QString("文件保存失败！"));
+        QCOMPARE(boxes.shown[0].title, QString("提示"));
+        QCOMPARE(readFile(target), good);
+        QCOMPARE(QDir(dir.filePath("data")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"copy.mdb"});
+        // With room again the same save replaces it.
+        QVERIFY(menu.save());
+        QCOMPARE(readFile(target), shipped);
+    }
+
+    // A name typed without a suffix is saved as an .mdb file; a name with one as it is.
+    void nameWithoutSuffixGetsMdb_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no suffix") << "copy"
+                                   << "copy.mdb";
+        QTest::newRow("mdb") << "copy.mdb"
+                             << "copy.mdb";
+        QTest::newRow("other suffix") << "copy.bak"
+                                      << "copy.bak";
+        QTest::newRow("dotted folder") << "old.d/copy"
+                                       << "old.d/copy.mdb";
+    }
+    void nameWithoutSuffixGetsMdb() {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("src");
+        QDir(dir.path()).mkpath("data/old.d");
+        writeFile(dir.filePath("src/src.mdb"), "template bytes");
+        FileMenu menu(dir.path(),
+                      [&](bool, auto &, auto &, auto &) { return dir.filePath("data/" + typed); });
+        MsgRecorder boxes;
+        QVERIFY(menu.save());
+        QCOMPARE(readFile(dir.filePath("data/" + written)), QByteArray("template bytes"));
+        if (typed != written)
+            QVERIFY(!QFile::exists(dir.filePath("data/" + typed)));
     }
 
     void cancelAndOpenDoNothing() {

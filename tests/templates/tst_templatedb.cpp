@@ -2,8 +2,11 @@
 #include "protocol/devrecord.h"
 #include "templatefile.h"
 #include "templates/templatedb.h"
+#include "templates/wizardmodel.h"
+#include "common/tables.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -453,6 +456,69 @@ private slots:
         rec[R::devSn] = 1;
         Grid2x_Update(grid, 1, rec, db.ComboDevName, lookup);
         QCOMPARE(grid.text(1, DeviceTable::ColDevName), QString("ModelA"));
+    }
+
+    // Another program holds the working copy locked (a database browser with an open
+    // write): "新建设备" opens the wizard and its Finish reports the failure, each
+    // within about a second instead of the 30 s a statement, and nothing is lost.
+    void lockedWorkingCopyAnswersWithinASecond_data() {
+        QTest::addColumn<QString>("lock");
+        QTest::newRow("open write") << "begin immediate";
+        QTest::newRow("exclusive") << "begin exclusive";
+    }
+    void lockedWorkingCopyAnswersWithinASecond() {
+        QFETCH(QString, lock);
+        constexpr qint64 kCeilingMs = 3000;
+        QTemporaryDir dir;
+        TemplateDb db;
+        QVERIFY(openWith(dir, db,
+                         {model(1, "ModelA"), templateRow({{"devName", "kept"}, {"devCode", 3}})}));
+        GridModel grid(DeviceTable::ColumnCount, 2);
+        grid.setRow(1);
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "locker");
+        {
+            other.setDatabaseName(mainPath(dir));
+            QVERIFY(other.open());
+            QSqlQuery hold(other);
+            QVERIFY2(hold.exec(lock), qPrintable(hold.lastError().text()));
+            QVERIFY(hold.exec("insert into devTab (devName, devCode) values ('pending', 9)"));
+
+            WizardModel wizard(db, grid);
+            MsgRecorder msgs;
+            QElapsedTimer clock;
+            clock.start();
+            wizard.load();
+            wizard.setCaption("新建设备-数据解析-1");
+            const qint64 opened = clock.elapsed();
+            QVERIFY2(opened < kCeilingMs, qPrintable(QString::number(opened)));
+
+            wizard.setText(WizardModel::TextDevName, "new one");
+            for (int k = 0; k < WizardModel::kSteps - 1; ++k)
+                wizard.next();
+            QCOMPARE(wizard.nextCaption(), WizardModel::finishText());
+            clock.restart();
+            wizard.next();
+            const qint64 finished = clock.elapsed();
+            QVERIFY2(finished < kCeilingMs, qPrintable(QString::number(finished)));
+            QCOMPARE(msgs.shown.size(), 1);
+            QCOMPARE(msgs.shown[0].text, QString("设备模板[new one]保存失败！"));
+            QCOMPARE(msgs.shown[0].title, QString("提示"));
+
+            // The other program's write goes through; ours stored nothing half.
+            QVERIFY(hold.exec("commit"));
+        }
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("locker");
+        QCOMPARE(db.GmRefresh("select * from devTab order by rowid"), 2);
+        QCOMPARE(db.DevTabNames[0].devName, QString("kept"));
+        QCOMPARE(db.DevTabNames[1].devName, QString("pending"));
+        // Reads work again at once, a store a moment later.
+        QCOMPARE(db.GetUserDevName(3), QString("kept"));
+        bool stored = false; // stored once, however often the condition is asked
+        QTRY_VERIFY_WITH_TIMEOUT(
+            stored || (stored = db.insertTemplate("after", QByteArray(R::kSize, '\0'))), 10000);
+        QCOMPARE(db.GmRefresh("select * from devTab where devName = ?", {"after"}), 1);
     }
 
     void shippedTemplateHasBothTablesAndNoRows() {

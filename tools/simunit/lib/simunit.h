@@ -63,6 +63,8 @@ public:
     QString slavePath() const { return m_slavePath; }
     // The pseudo-terminal itself (/dev/pts/N).
     QString ptsPath() const { return m_ptsPath; }
+    // The master side: its line settings (tcgetattr) are those the tool's side set.
+    int masterFd() const { return m_masterFd; }
 
     // --- What the tool sent ---------------------------------------------------------
     QByteArray received() const { return m_received; }
