@@ -267,10 +267,13 @@ void GridView::applyCurrent() {
 void GridView::onViewCurrentChanged(const QModelIndex &current) {
     if (m_syncing || !current.isValid())
         return;
+    const int before = m_grid->row();
     m_fromView = true;
     m_grid->setRow(current.row() + 1);
     m_grid->setCol(current.column());
     m_fromView = false;
+    if (m_grid->row() != before)
+        emit currentRowChosen(m_grid->row());
 }
 
 void GridView::onViewSelectionChanged() {

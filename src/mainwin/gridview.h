@@ -37,6 +37,9 @@ signals:
     // click on the header row gives row 0 and leaves the current cell as it was.
     void cellClicked(int row, int col);
     void cellDoubleClicked(int row, int col);
+    // The user made another data row current in the view: by the mouse, the arrow or
+    // Page keys or Ctrl+Home/End. Emitted after the model's current row was set to it.
+    void currentRowChosen(int row);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
