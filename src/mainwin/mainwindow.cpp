@@ -95,14 +95,14 @@ void MainWindow::createMenus() {
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
-    QMenu *file = menuBar()->addMenu(QStringLiteral("  文件(File)   "));
+    QMenu *file = menuBar()->addMenu(QStringLiteral("  文件(&File)   "));
     file->setObjectName(QStringLiteral("mnuFile"));
     m_menus.mnuOpen = action(file, "mnuOpen", QStringLiteral("打开(Open)"));
     m_menus.mnuSave = action(file, "mnuSave", QStringLiteral("保存(Save)"));
     file->addSeparator();
     m_menus.mnuExit = action(file, "mnuExit", QStringLiteral("退出(Exit)"));
 
-    QMenu *device = menuBar()->addMenu(QStringLiteral("  设备(Device)   "));
+    QMenu *device = menuBar()->addMenu(QStringLiteral("  设备(&Device)   "));
     device->setObjectName(QStringLiteral("mnuDevice"));
     m_menus.mnuDevLink = action(device, "mnuDevLink", QStringLiteral("连接设备"));
     m_menus.mnuDisConnect = action(device, "mnuDisConnect", QStringLiteral("断开连接"));
@@ -113,7 +113,7 @@ void MainWindow::createMenus() {
     m_menus.mnuQZ_LIST = action(device, "mnuQZ_LIST", QStringLiteral("读取信息"));
     m_menus.mnuINIT = action(device, "mnuINIT", QStringLiteral("恢复出厂设置"));
 
-    QMenu *mode = menuBar()->addMenu(QStringLiteral("  模式设置(Mode)  "));
+    QMenu *mode = menuBar()->addMenu(QStringLiteral("  模式设置(&Mode)  "));
     mode->setObjectName(QStringLiteral("mnuMode"));
     m_menus.mnuDTU_83XX =
         action(mode, "mnuDTU_83XX", QStringLiteral("公众号平台模式（8341/8367）－出厂默认"));
