@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
@@ -161,6 +162,29 @@ bool GridView::eventFilter(QObject *watched, QEvent *event) {
         }
     }
     return QTableView::eventFilter(watched, event);
+}
+
+void GridView::keyPressEvent(QKeyEvent *event) {
+    const int row = m_grid->row();
+    const bool onCell = row >= 1 && row < m_grid->rows() && currentIndex().isValid();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (onCell && mods == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Taken here: it is not passed on to a dialog's default button.
+            event->accept();
+            emit cellActivated(row, m_grid->col());
+            return;
+        case Qt::Key_F2:
+            event->accept();
+            emit cellEditRequested(row, m_grid->col());
+            return;
+        default:
+            break;
+        }
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void GridView::setColumnAlignments(const QVector<Qt::Alignment> &alignments) {

@@ -45,9 +45,14 @@ signals:
     // The user made another data row current in the view: by the mouse, the arrow or
     // Page keys or Ctrl+Home/End. Emitted after the model's current row was set to it.
     void currentRowChosen(int row);
+    // Enter or Return on the current data cell, and F2 on it: the keys that open a
+    // cell as a double click does.
+    void cellActivated(int row, int col);
+    void cellEditRequested(int row, int col);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void applySettings();
