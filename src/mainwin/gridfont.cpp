@@ -131,8 +131,9 @@ int headerRowPx(const QFont &font, int lines) {
 }
 
 int cellRowPx(const QFont &font) {
-    // The item margins above and below, and the grid line.
-    return linesHeightPx(font, 1) + cellMargins();
+    // The focus frame's margins above and below, and the grid line.
+    return linesHeightPx(font, 1) +
+           2 * QApplication::style()->pixelMetric(QStyle::PM_FocusFrameVMargin) + 1;
 }
 
 QString headerTitle(const QString &title, const QFontMetrics &fm, int room) {

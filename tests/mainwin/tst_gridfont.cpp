@@ -35,7 +35,9 @@ private slots:
         const int labelPx = QFontInfo(s.w().findChild<QLabel *>()->font()).pixelSize();
         const int editorPx =
             QFontInfo(s.w().findChild<QLineEdit *>("TextKinLvBo")->font()).pixelSize();
-        qInfo("controls: %s, %d px", qPrintable(QFontInfo(QApplication::font()).family()), labelPx);
+        qInfo("controls: %s, %d px; grid rows %d px, header row %d px",
+              qPrintable(QFontInfo(QApplication::font()).family()), labelPx,
+              cellRowPx(QApplication::font()), headerRowPx(QApplication::font(), 2));
         QCOMPARE(editorPx, labelPx);
         const QList<GridView *> grids = s.w().findChildren<GridView *>();
         QCOMPARE(grids.size(), 8);
