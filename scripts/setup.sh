@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the tool needs, only those that are missing.
 set -e
-PKGS="cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite xvfb xauth fonts-wqy-microhei imagemagick qt6-translations-l10n clang-format"
+PKGS="cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite xvfb xauth openbox fonts-wqy-microhei imagemagick qt6-translations-l10n clang-format"
 MISSING=""
 for p in $PKGS; do
     if ! dpkg -s "$p" >/dev/null 2>&1; then

@@ -1,15 +1,31 @@
 #include "mainwin/acqsettingsframe.h"
 
+#include "common/twips.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <iterator>
+
+namespace {
+
+constexpr int kFieldWidthTwips = 1000; // five digits and the box's frame
+constexpr int kUnitGapTwips = 360;     // the unit "秒" and room before the next field
+constexpr int kRowSpacingPx = 4;
+
+} // namespace
+
 AcqSettingsFrame::AcqSettingsFrame(AcqSettingsModel *model, QWidget *parent)
     : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("Frame3Fields"));
+    // Two fields a row, so that every field gets the height its font needs in the
+    // frame's room: label, field and unit, then the next field's.
     auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(kRowSpacingPx);
 
     struct Row {
         AcqSettingsModel::Field field;
@@ -26,22 +42,32 @@ AcqSettingsFrame::AcqSettingsFrame(AcqSettingsModel *model, QWidget *parent)
          "定时上传的时间间隔 1-65000 单位分钟，0不上传"},
         {AcqSettingsModel::TextSaveRec, "记录保存间隔：", "定时上传时间的倍数，0不保存", ""},
     };
-    int r = 0;
+    int i = 0;
     for (const Row &row : rows) {
         auto *edit = new QLineEdit(model->text(row.field), this);
         edit->setObjectName(AcqSettingsModel::fieldName(row.field));
         edit->setToolTip(QString::fromUtf8(row.toolTip));
+        edit->setFixedWidth(twipsToPx(kFieldWidthTwips));
+        edit->setMinimumHeight(edit->sizeHint().height());
         m_edits[row.field] = edit;
-        grid->addWidget(new QLabel(QString::fromUtf8(row.label), this), r, 0);
-        grid->addWidget(edit, r, 1);
+        // The last field stands alone, its long unit text over the second half.
+        const int r = i / 2;
+        const int c = (i % 2) * 3;
+        const bool alone = i == int(std::size(rows)) - 1;
+        grid->addWidget(new QLabel(QString::fromUtf8(row.label), this), r, c);
+        grid->addWidget(edit, r, c + 1);
         if (*row.unit)
-            grid->addWidget(new QLabel(QString::fromUtf8(row.unit), this), r, 2);
+            grid->addWidget(new QLabel(QString::fromUtf8(row.unit), this), r, c + 2, 1,
+                            alone ? 4 : 1);
         const AcqSettingsModel::Field f = row.field;
         // Every change, typed or set by code, goes through the model's clamp.
         connect(edit, &QLineEdit::textChanged, this,
                 [this, f](const QString &text) { m_model->setText(f, text); });
-        ++r;
+        ++i;
     }
+    int r = (i + 1) / 2;
+    grid->setColumnStretch(6, 1);
+    grid->setColumnMinimumWidth(2, twipsToPx(kUnitGapTwips));
 
     m_option9 = new QRadioButton(QStringLiteral("自动采集"), this);
     m_option9->setObjectName(QStringLiteral("Option9"));
@@ -52,7 +78,7 @@ AcqSettingsFrame::AcqSettingsFrame(AcqSettingsModel *model, QWidget *parent)
     m_option9->setChecked(model->autoAcquire());
     m_option10->setChecked(!model->autoAcquire());
     grid->addWidget(m_option9, r, 0);
-    grid->addWidget(m_option10, r, 1);
+    grid->addWidget(m_option10, r, 1, 1, 2);
     ++r;
 
     m_checkHis = new QCheckBox(QStringLiteral("保存历史记录"), this);

@@ -173,6 +173,12 @@ CalibPage::CalibPage(Tables &tables, QWidget *parent)
             [this](int row, int col) { gridDoubleClicked(m_gridAi, row, col); });
     connect(m_gridAo, &GridView::cellDoubleClicked, this,
             [this](int row, int col) { gridDoubleClicked(m_gridAo, row, col); });
+    // Enter and F2 open the current cell's editor, as a double click does.
+    for (GridView *grid : {m_gridAi, m_gridAo}) {
+        auto open = [this, grid](int row, int col) { gridDoubleClicked(grid, row, col); };
+        connect(grid, &GridView::cellActivated, this, open);
+        connect(grid, &GridView::cellEditRequested, this, open);
+    }
     connect(m_gridAi, &GridView::cellClicked, this, [this] {
         m_textAiSet->hide();
         m_comboAiChg->hide();
@@ -280,9 +286,11 @@ bool CalibPage::eventFilter(QObject *watched, QEvent *event) {
             return true;
         }
         if (isEnterKey(event)) {
-            // Enter commits the box like its double click and closes it.
+            // Enter commits the box like its double click and closes it; the keys go
+            // on in the grid.
             GridModel &model = *gridOf(editor)->gridModel();
             model.setText(model.row(), columnOf(editor), editor->text());
+            gridOf(editor)->setFocus(Qt::OtherFocusReason);
             editor->hide();
             return true;
         }
@@ -290,6 +298,7 @@ bool CalibPage::eventFilter(QObject *watched, QEvent *event) {
             editor->hide();
     } else if (auto *list = qobject_cast<QComboBox *>(watched); list && isEnterKey(event)) {
         // Enter takes the shown entry, as choosing it does.
+        gridOf(list)->setFocus(Qt::OtherFocusReason);
         rangeChosen(list);
         return true;
     } else if (watched == m_comboAiChg && isLostFocus(event)) {

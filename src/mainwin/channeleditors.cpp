@@ -388,6 +388,10 @@ ChannelEditors *installChannelEditors(MainWindow &window) {
         QObject::connect(view, &GridView::cellClicked, editors, [editors, view, k] {
             editors->loadRowIntoEditors(k, view->gridModel()->row());
         });
+        // A row chosen with the keys is chosen all the same: the editors show it, so
+        // they write into the row they show.
+        QObject::connect(view, &GridView::currentRowChosen, editors,
+                         [editors, k](int row) { editors->loadRowIntoEditors(k, row); });
     }
     return editors;
 }

@@ -92,6 +92,7 @@ private:
     bool m_loadingRow = false;
 };
 
-// Creates the channel editors of the window, connects the grids' clicks to the row
-// loading and installs the start-up hooks writeThrough and resetRangeBoxes.
+// Creates the channel editors of the window, connects the grids' clicks and every
+// change of their current row made in the grid (mouse or keys) to the row loading, and
+// installs the start-up hooks writeThrough and resetRangeBoxes.
 ChannelEditors *installChannelEditors(MainWindow &window);

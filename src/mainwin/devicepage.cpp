@@ -3,11 +3,13 @@
 #include "common/tables.h"
 #include "mainwin/gridsetup.h"
 #include "mainwin/gridview.h"
+#include "mainwin/tabstrip.h"
 #include "common/twips.h"
 #include "protocol/devicelist.h"
 
 #include <QGroupBox>
 #include <QPushButton>
+#include <QTabBar>
 
 namespace {
 
@@ -56,8 +58,33 @@ void DevicePage::bind(DeviceList *list) {
     connect(m_cmdShanChu, &QPushButton::clicked, list, &DeviceList::shanChuClick);
     connect(m_cmdClearAll, &QPushButton::clicked, list, &DeviceList::clearAllClick);
     connect(m_grid, &GridView::cellDoubleClicked, list, &DeviceList::gridDoubleClick);
+    // Enter on the current row edits it, as a double click does.
+    connect(m_grid, &GridView::cellActivated, list, &DeviceList::gridDoubleClick);
     connect(list, &DeviceList::stateChanged, this, &DevicePage::showState);
     showState();
+    orderTabStops();
+}
+
+void DevicePage::orderTabStops() {
+    // The order on screen: the tabs above the page, the grid, then in the settings
+    // frame its fields on the left (in their own order, row by row) and its buttons on
+    // the right, top to bottom and left to right.
+    QList<QWidget *> chain;
+    if (QWidget *up = parentWidget()) {
+        if (auto *strip = up->findChild<TabStrip *>(QString(), Qt::FindDirectChildrenOnly))
+            chain << strip->tabBar();
+    }
+    chain << m_grid;
+    const QList<QPushButton *> buttons{m_cmdClearAll, m_cmdReadDev, m_cmdGengXin, m_cmdXinJian,
+                                       m_cmdShanChu};
+    for (QWidget *w : m_frame3->findChildren<QWidget *>()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && !buttons.contains(qobject_cast<QPushButton *>(w)))
+            chain << w;
+    }
+    for (QPushButton *b : buttons)
+        chain << b;
+    for (int i = 0; i + 1 < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i], chain[i + 1]);
 }
 
 void DevicePage::showState() {

@@ -26,12 +26,14 @@ public:
     QPushButton *cmdShanChu() const { return m_cmdShanChu; }   // "删除设备"
     QPushButton *cmdClearAll() const { return m_cmdClearAll; } // "清空全部设置"
 
-    // Forwards the buttons and the grid's double click to the device list, and shows
-    // its toggle captions and enabled states.
+    // Forwards the buttons and the grid's double click (and Enter) to the device list,
+    // shows its toggle captions and enabled states, and puts the page's Tab stops in
+    // their order on screen (the settings fields are in the frame by then).
     void bind(DeviceList *list);
 
 private:
     void showState();
+    void orderTabStops();
 
     DeviceList *m_list = nullptr;
     GridView *m_grid;

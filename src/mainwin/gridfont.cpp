@@ -3,13 +3,12 @@
 #include "common/codelists.h"
 #include "common/tables.h"
 #include "mainwin/gridsetup.h"
-#include "common/twips.h"
 #include "protocol/devrecord.h"
 
 #include <QApplication>
-#include <QFontInfo>
-#include <QFontMetrics>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,6 +34,35 @@ void addCells(QList<GridFit> &fits, const QString &grid, const GridFormat &forma
               const ColumnWidths &start, int col, const QStringList &texts) {
     for (const QString &t : texts)
         fits.append({grid, col, widthOf(format, start, col), t, false});
+}
+
+// The widest of the splits of a title onto two lines, the break at position i (a blank
+// there is dropped).
+int splitWidth(const QString &title, const QFontMetrics &fm, int i) {
+    const bool blank = title[i] == QLatin1Char(' ');
+    return std::max(fm.horizontalAdvance(title.left(i)),
+                    fm.horizontalAdvance(title.mid(blank ? i + 1 : i)));
+}
+
+// Height of lines of Latin and Chinese text: the Chinese glyphs come from a fallback
+// font, whose lines may be taller than the grid font's own.
+int linesHeightPx(const QFont &font, int lines) {
+    QStringList sample;
+    for (int i = 0; i < lines; ++i)
+        sample << QStringLiteral("Hg通道");
+    return QFontMetrics(font)
+        .boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignLeft | Qt::AlignTop,
+                      sample.join(QLatin1Char('\n')))
+        .height();
+}
+
+int headerMargin() {
+    return QApplication::style()->pixelMetric(QStyle::PM_HeaderMargin);
+}
+
+// The item text margin on both sides of a cell, and the grid line.
+int cellMargins() {
+    return 2 * (QApplication::style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 1;
 }
 
 } // namespace
@@ -72,9 +100,7 @@ QList<GridFit> gridFits() {
     addCells(fits, grid2, dev, dw, DeviceTable::ColValType, CodeLists::valType());
     addCells(fits, grid2, dev, dw, DeviceTable::ColValFormat, CodeLists::dataFormat());
     addCells(fits, grid2, dev, dw, DeviceTable::ColByteSort, CodeLists::byteSort());
-    // The check types up to "16位CRC HEX"; the two "（ASCII格式）" types are longer than
-    // 960 twips hold at any readable size.
-    addCells(fits, grid2, dev, dw, DeviceTable::ColCheck, CodeLists::check().mid(0, 5));
+    addCells(fits, grid2, dev, dw, DeviceTable::ColCheck, CodeLists::check());
 
     addTitles(fits, QStringLiteral("GridPhoneTab"), phoneGridFormat(), {});
     addTitles(fits, QStringLiteral("MSGridAI"), aiCalibGridFormat(), {});
@@ -82,49 +108,56 @@ QList<GridFit> gridFits() {
     return fits;
 }
 
-bool textFits(const QFont &font, const GridFit &fit) {
-    const QStyle *style = QApplication::style();
-    const QFontMetrics fm(font);
-    const int width = twipsToPx(fit.widthTwips);
-    if (fit.title) {
-        // The header label's rectangle: the section less the header margin all round.
-        const int margin = style->pixelMetric(QStyle::PM_HeaderMargin);
-        const QRect room(0, 0, width - 2 * margin, twipsToPx(kHeaderRowTwips) - 2 * margin);
-        const QRect need = fm.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, fit.text);
-        return need.width() <= room.width() && need.height() <= room.height();
-    }
-    // A cell: the item text margin on both sides and the grid line.
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1;
-    return fm.horizontalAdvance(fit.text) <= width - 2 * margin - 1;
+QList<GridFit> gridFits(const QString &grid) {
+    QList<GridFit> fits = gridFits();
+    fits.erase(std::remove_if(fits.begin(), fits.end(),
+                              [&grid](const GridFit &f) { return f.grid != grid; }),
+               fits.end());
+    return fits;
 }
 
-QFont gridFont(const QFont &base) {
-    // Computed once per base font: every grid asks for it.
-    static QFont lastBase;
-    static QFont lastResult;
-    static bool known = false;
-    if (known && base == lastBase)
-        return lastResult;
-    const QList<GridFit> fits = gridFits();
-    QFont font = base;
-    known = true;
-    lastBase = base;
-    const int start = QFontInfo(base).pixelSize();
-    for (int px = start; px >= kMinGridFontPx; --px) {
-        font.setPixelSize(px);
-        bool all = true;
-        for (const GridFit &fit : fits) {
-            if (!textFits(font, fit)) {
-                all = false;
-                break;
-            }
+int fitWidthPx(const QFont &font, const GridFit &fit) {
+    const QFontMetrics fm(font);
+    if (!fit.title)
+        return fm.horizontalAdvance(fit.text) + cellMargins();
+    int need = fm.horizontalAdvance(fit.text);
+    for (int i = 1; i < fit.text.size(); ++i)
+        need = std::min(need, splitWidth(fit.text, fm, i));
+    return need + 2 * headerMargin();
+}
+
+int headerRowPx(const QFont &font, int lines) {
+    return linesHeightPx(font, lines) + 2 * headerMargin();
+}
+
+int cellRowPx(const QFont &font) {
+    // The focus frame's margins above and below, and the grid line.
+    return linesHeightPx(font, 1) +
+           2 * QApplication::style()->pixelMetric(QStyle::PM_FocusFrameVMargin) + 1;
+}
+
+QString headerTitle(const QString &title, const QFontMetrics &fm, int room) {
+    if (fm.horizontalAdvance(title) <= room)
+        return title;
+    int plain = -1;
+    int plainWidth = 0;
+    int mark = -1;
+    int markWidth = 0;
+    for (int i = 1; i < title.size(); ++i) {
+        const int width = splitWidth(title, fm, i);
+        if (plain < 0 || width < plainWidth) {
+            plain = i;
+            plainWidth = width;
         }
-        if (all) {
-            lastResult = font;
-            return font;
+        const bool blank = title[i] == QLatin1Char(' ');
+        if ((blank || title[i - 1] == QLatin1Char('/')) && (mark < 0 || width < markWidth)) {
+            mark = i;
+            markWidth = width;
         }
     }
-    font.setPixelSize(kMinGridFontPx);
-    lastResult = font;
-    return font;
+    const int at = mark >= 0 && markWidth <= room ? mark : plain;
+    if (at < 0)
+        return title;
+    const bool blank = title[at] == QLatin1Char(' ');
+    return title.left(at) + QLatin1Char('\n') + title.mid(blank ? at + 1 : at);
 }

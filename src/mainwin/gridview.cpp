@@ -7,40 +7,13 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
 
 namespace {
-
-// A title too wide for one line, split into two lines of about equal width: at a blank
-// or after a "/" when such a split fits the room, else between the two characters that
-// make the lines most even.
-QString twoLineTitle(const QString &title, const QFontMetrics &fm, int room) {
-    int plain = -1;
-    int plainWidth = 0;
-    int mark = -1;
-    int markWidth = 0;
-    for (int i = 1; i < title.size(); ++i) {
-        const bool blank = title[i] == QLatin1Char(' ');
-        const int width = std::max(fm.horizontalAdvance(title.left(i)),
-                                   fm.horizontalAdvance(title.mid(blank ? i + 1 : i)));
-        if (plain < 0 || width < plainWidth) {
-            plain = i;
-            plainWidth = width;
-        }
-        if ((blank || title[i - 1] == QLatin1Char('/')) && (mark < 0 || width < markWidth)) {
-            mark = i;
-            markWidth = width;
-        }
-    }
-    const int at = mark >= 0 && markWidth <= room ? mark : plain;
-    if (at < 0)
-        return title;
-    const bool blank = title[at] == QLatin1Char(' ');
-    return title.left(at) + QLatin1Char('\n') + title.mid(blank ? at + 1 : at);
-}
 
 // Adds the column alignments, the titles' line breaks and the look of the fixed column
 // to the grid's data.
@@ -69,10 +42,7 @@ public:
             const QHeaderView *h = m_view->horizontalHeader();
             const int room =
                 m_view->columnWidth(section) - 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin);
-            const QFontMetrics fm(h->font());
-            if (fm.horizontalAdvance(title) <= room)
-                return title;
-            return twoLineTitle(title, fm, room);
+            return headerTitle(title, QFontMetrics(h->font()), room);
         }
         return QIdentityProxyModel::headerData(section, orientation, role);
     }
@@ -108,11 +78,11 @@ GridView::GridView(GridModel *model, QWidget *parent)
     m_proxy->setSourceModel(model);
     setModel(m_proxy);
     setItemDelegate(new GridDelegate(model, this));
-    // A size at which the design widths hold the cells and titles (the header takes its
-    // own class font otherwise).
-    const QFont font = gridFont(QApplication::font());
-    setFont(font);
-    horizontalHeader()->setFont(font);
+    // The header draws in the grid's font (it takes its own class font otherwise).
+    horizontalHeader()->setFont(font());
+    // The design widths stand where they hold their texts, also below the header's
+    // own smallest section.
+    horizontalHeader()->setMinimumSectionSize(1);
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsMovable(false);
@@ -123,12 +93,18 @@ GridView::GridView(GridModel *model, QWidget *parent)
     setTextElideMode(Qt::ElideNone);
     horizontalHeader()->setTextElideMode(Qt::ElideNone);
     setTabKeyNavigation(false);
-    verticalHeader()->setDefaultSectionSize(twipsToPx(255) + 4);
+    verticalHeader()->setDefaultSectionSize(std::max(twipsToPx(255) + 4, cellRowPx(font())));
 
     connect(model, &GridModel::currentChanged, this, [this] { applyCurrent(); });
     connect(model, &GridModel::layoutSettingsChanged, this, [this] { applySettings(); });
     connect(model, &GridModel::rowsChanged, this, [this] { applySettings(); });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { applySettings(); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { updateNeededWidths(); });
+    connect(model, &GridModel::cellChanged, this, [this](int row) {
+        if (row == 0)
+            updateNeededWidths();
+    });
+    // The grid's fixed texts are known by its control name.
+    connect(this, &QObject::objectNameChanged, this, [this] { updateNeededWidths(); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { onViewCurrentChanged(current); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -142,7 +118,28 @@ GridView::GridView(GridModel *model, QWidget *parent)
             [this](const QModelIndex &i) { emit cellDoubleClicked(i.row() + 1, i.column()); });
     // A click on the header row selects nothing and keeps the current cell.
     horizontalHeader()->viewport()->installEventFilter(this);
+    updateNeededWidths();
+}
+
+void GridView::updateNeededWidths() {
+    m_neededWidths = QVector<int>(m_grid->cols(), 0);
+    const QFont f = font();
+    for (int c = 1; c < m_grid->cols(); ++c) {
+        const QString title = m_grid->text(0, c);
+        if (!title.isEmpty())
+            m_neededWidths[c] = fitWidthPx(f, GridFit{objectName(), c, 0, title, true});
+    }
+    if (!objectName().isEmpty()) {
+        for (const GridFit &fit : gridFits(objectName())) {
+            if (!fit.title && fit.col < m_neededWidths.size())
+                m_neededWidths[fit.col] = std::max(m_neededWidths[fit.col], fitWidthPx(f, fit));
+        }
+    }
     applySettings();
+}
+
+int GridView::neededWidth(int col) const {
+    return m_neededWidths.value(col, 0);
 }
 
 bool GridView::eventFilter(QObject *watched, QEvent *event) {
@@ -165,6 +162,29 @@ bool GridView::eventFilter(QObject *watched, QEvent *event) {
         }
     }
     return QTableView::eventFilter(watched, event);
+}
+
+void GridView::keyPressEvent(QKeyEvent *event) {
+    const int row = m_grid->row();
+    const bool onCell = row >= 1 && row < m_grid->rows() && currentIndex().isValid();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (onCell && mods == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Taken here: it is not passed on to a dialog's default button.
+            event->accept();
+            emit cellActivated(row, m_grid->col());
+            return;
+        case Qt::Key_F2:
+            event->accept();
+            emit cellEditRequested(row, m_grid->col());
+            return;
+        default:
+            break;
+        }
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void GridView::setColumnAlignments(const QVector<Qt::Alignment> &alignments) {
@@ -221,18 +241,24 @@ void GridView::applySettings() {
     }
     setPalette(p);
 
+    // A design width that does not hold a title or a fixed text grows to hold it.
     for (int c = 0; c < m_grid->cols(); ++c) {
         const int w = m_grid->colWidth(c);
-        if (w >= 0)
-            setColumnWidth(c, twipsToPx(w));
+        const int px = w >= 0 ? twipsToPx(w) : columnWidth(c);
+        setColumnWidth(c, std::max(px, neededWidth(c)));
     }
+    // A header row of design height holds two lines of titles, one without a design
+    // height a line; a data row holds a line of text.
     const int headerTwips = m_grid->rowHeight(0);
     if (headerTwips >= 0)
-        horizontalHeader()->setFixedHeight(twipsToPx(headerTwips));
+        horizontalHeader()->setFixedHeight(
+            std::max(twipsToPx(headerTwips), headerRowPx(font(), 2)));
+    else
+        horizontalHeader()->setMinimumHeight(headerRowPx(font(), 1));
     for (int r = 1; r < m_grid->rows(); ++r) {
         const int h = m_grid->rowHeight(r);
         if (h >= 0)
-            setRowHeight(r - 1, twipsToPx(h));
+            setRowHeight(r - 1, std::max(twipsToPx(h), cellRowPx(font())));
     }
     if (!m_fromView)
         applyCurrent();
@@ -267,10 +293,13 @@ void GridView::applyCurrent() {
 void GridView::onViewCurrentChanged(const QModelIndex &current) {
     if (m_syncing || !current.isValid())
         return;
+    const int before = m_grid->row();
     m_fromView = true;
     m_grid->setRow(current.row() + 1);
     m_grid->setCol(current.column());
     m_fromView = false;
+    if (m_grid->row() != before)
+        emit currentRowChosen(m_grid->row());
 }
 
 void GridView::onViewSelectionChanged() {

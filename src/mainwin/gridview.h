@@ -10,7 +10,8 @@
 class QIdentityProxyModel;
 
 // Shows a GridModel the way the classic grid control did: the header row (row 0) as
-// the horizontal header, column widths from the model's twips, the model's current
+// the horizontal header, column widths from the model's twips (widened where they do
+// not hold a title or a fixed text in the grid's font), the model's current
 // cell and selection, and the highlight setting. Row and column arguments are grid
 // coordinates (data rows from 1).
 class GridView : public QTableView {
@@ -32,17 +33,30 @@ public:
     int rowAt(const QPoint &pos) const;
     int colAt(const QPoint &pos) const;
 
+    // Pixels a column needs to show its title on at most two lines and the grid's fixed
+    // texts on one: it is shown at least that wide, whatever its design width.
+    int neededWidth(int col) const;
+
 signals:
     // A click on a cell, after the model's current row and column were set to it. A
     // click on the header row gives row 0 and leaves the current cell as it was.
     void cellClicked(int row, int col);
     void cellDoubleClicked(int row, int col);
+    // The user made another data row current in the view: by the mouse, the arrow or
+    // Page keys or Ctrl+Home/End. Emitted after the model's current row was set to it.
+    void currentRowChosen(int row);
+    // Enter or Return on the current data cell, and F2 on it: the keys that open a
+    // cell as a double click does.
+    void cellActivated(int row, int col);
+    void cellEditRequested(int row, int col);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void applySettings();
+    void updateNeededWidths();
     void applyCurrent();
     void onViewCurrentChanged(const QModelIndex &current);
     void onViewSelectionChanged();
@@ -50,6 +64,7 @@ private:
     GridModel *m_grid;
     QIdentityProxyModel *m_proxy;
     QVector<Qt::Alignment> m_alignments;
-    bool m_syncing = false;  // applying the model to the view
-    bool m_fromView = false; // passing a user selection to the model
+    QVector<int> m_neededWidths; // per column, pixels
+    bool m_syncing = false;      // applying the model to the view
+    bool m_fromView = false;     // passing a user selection to the model
 };

@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -94,14 +95,14 @@ void MainWindow::createMenus() {
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
-    QMenu *file = menuBar()->addMenu(QStringLiteral("  文件(File)   "));
+    QMenu *file = menuBar()->addMenu(QStringLiteral("  文件(&File)   "));
     file->setObjectName(QStringLiteral("mnuFile"));
     m_menus.mnuOpen = action(file, "mnuOpen", QStringLiteral("打开(Open)"));
     m_menus.mnuSave = action(file, "mnuSave", QStringLiteral("保存(Save)"));
     file->addSeparator();
     m_menus.mnuExit = action(file, "mnuExit", QStringLiteral("退出(Exit)"));
 
-    QMenu *device = menuBar()->addMenu(QStringLiteral("  设备(Device)   "));
+    QMenu *device = menuBar()->addMenu(QStringLiteral("  设备(&Device)   "));
     device->setObjectName(QStringLiteral("mnuDevice"));
     m_menus.mnuDevLink = action(device, "mnuDevLink", QStringLiteral("连接设备"));
     m_menus.mnuDisConnect = action(device, "mnuDisConnect", QStringLiteral("断开连接"));
@@ -112,7 +113,7 @@ void MainWindow::createMenus() {
     m_menus.mnuQZ_LIST = action(device, "mnuQZ_LIST", QStringLiteral("读取信息"));
     m_menus.mnuINIT = action(device, "mnuINIT", QStringLiteral("恢复出厂设置"));
 
-    QMenu *mode = menuBar()->addMenu(QStringLiteral("  模式设置(Mode)  "));
+    QMenu *mode = menuBar()->addMenu(QStringLiteral("  模式设置(&Mode)  "));
     mode->setObjectName(QStringLiteral("mnuMode"));
     m_menus.mnuDTU_83XX =
         action(mode, "mnuDTU_83XX", QStringLiteral("公众号平台模式（8341/8367）－出厂默认"));
@@ -291,9 +292,12 @@ void MainWindow::showStandInConnectDialog() {
 }
 
 void MainWindow::fitStartSize() {
-    const QSize minOuter = minimumOuter();
-    resize(minOuter.width() - (frameGeometry().width() - width()),
-           minOuter.height() - (frameGeometry().height() - height()));
+    // The minimum is an outer size: the frame's margins come off it. It goes first, or
+    // a minimum set before the frame was known would hold the window at the old size.
+    const QSize margins = frameGeometry().size() - size();
+    const QSize inner = minimumOuter() - margins;
+    setMinimumSize(inner);
+    resize(inner);
     centreOnScreen();
 }
 
@@ -306,10 +310,29 @@ QSize MainWindow::minimumOuter() const {
 
 void MainWindow::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
-    if (m_fitOnShow) {
-        m_fitOnShow = false;
+    if (!m_fitOnShow)
+        return;
+    m_fitOnShow = false;
+    fitStartSize();
+    QWindow *handle = windowHandle();
+    if (!handle || frameGeometry().size() != size())
+        return;
+    // A window manager puts its frame round the window only after it is mapped, and
+    // then moves or resizes it: fit once more as soon as the frame is known. Without a
+    // window manager no frame comes and the first fit stands.
+    auto *watch = new QObject(this);
+    auto frameCame = [this, handle, watch] {
+        if (frameGeometry().size() == size() ||
+            (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            return;
+        QObject::disconnect(handle, nullptr, watch, nullptr);
+        watch->deleteLater();
         fitStartSize();
-    }
+    };
+    connect(handle, &QWindow::xChanged, watch, frameCame);
+    connect(handle, &QWindow::yChanged, watch, frameCame);
+    connect(handle, &QWindow::widthChanged, watch, frameCame);
+    connect(handle, &QWindow::heightChanged, watch, frameCame);
 }
 
 void MainWindow::centreOnScreen() {

@@ -1,9 +1,17 @@
 #include "mainwin/acqsettingsframe.h"
 
+#include "app/tool.h"
+#include "mainwin/devicepage.h"
+#include "mainwin/mainwindow.h"
+#include "msgrecorder.h"
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using F = AcqSettingsModel::Field;
@@ -22,6 +30,41 @@ private slots:
         QVERIFY(frame.findChild<QRadioButton *>("Option9")->isChecked());
         QVERIFY(!frame.findChild<QRadioButton *>("Option10")->isChecked());
         QVERIFY(frame.findChild<QCheckBox *>("CheckHis")->isHidden());
+    }
+
+    // In the frame "采集设置（全局）" of the started window, each field is as high as its
+    // font needs, and every field, label and option lies whole inside the frame.
+    void fieldsGetTheHeightTheirFontNeeds() {
+        MsgRecorder boxes;
+        QTemporaryDir dir;
+        Tool tool(dir.path());
+        tool.start();
+        QGroupBox *frame3 = tool.window().devicePage()->frame3();
+        auto *fields = frame3->findChild<AcqSettingsFrame *>();
+        QVERIFY(fields);
+        const QRect room = frame3->rect();
+        QVERIFY2(room.contains(fields->geometry()), "the fields reach out of the frame");
+        const QList<QLineEdit *> edits = fields->findChildren<QLineEdit *>();
+        QCOMPARE(edits.size(), 5);
+        for (QLineEdit *e : edits) {
+            QVERIFY2(e->height() >= e->sizeHint().height(),
+                     qPrintable(QStringLiteral("%1: %2 px, needs %3")
+                                    .arg(e->objectName())
+                                    .arg(e->height())
+                                    .arg(e->sizeHint().height())));
+            // Five digits show whole.
+            QVERIFY(e->fontMetrics().horizontalAdvance(QStringLiteral("65000")) <
+                    e->contentsRect().width());
+        }
+        for (QWidget *c : fields->findChildren<QWidget *>()) {
+            if (c->isHidden())
+                continue;
+            QVERIFY2(fields->rect().contains(c->geometry()), qPrintable(c->objectName()));
+            if (auto *label = qobject_cast<QLabel *>(c))
+                QVERIFY2(label->width() >= label->sizeHint().width() &&
+                             label->height() >= label->fontMetrics().height(),
+                         qPrintable(label->text()));
+        }
     }
 
     void typedTextIsClamped() {

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
 #include <QTest>
 
 #include <cstring>
@@ -205,6 +206,42 @@ private slots:
             QCOMPARE(shown->height(), cell.height());
         QCOMPARE(model.col(), 1);
         QCOMPARE(model.colSel(), model.cols() - 1);
+    }
+
+    // Enter and F2 open the current cell's editor as a double click does; Enter in the
+    // editor writes the cell and hands the keys back to the grid.
+    void keysOpenTheCurrentCellsEditor_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("F2") << int(Qt::Key_F2);
+    }
+    void keysOpenTheCurrentCellsEditor() {
+        QFETCH(int, key);
+        Page p;
+        QVERIFY(QTest::qWaitForWindowActive(&p.page));
+        GridView *grid = p.page.gridAi();
+        clickCell(grid, 2, 2);
+        QTest::keyClick(grid, Qt::Key_Right); // onto the measured value
+        QCOMPARE(p.ai.col(), 3);
+        QTest::keyClick(grid, Qt::Key(key));
+        QLineEdit *box = p.page.textAiSet();
+        QCOMPARE(p.visibleEditor(), box);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(box->geometry().topLeft(), grid->cellRect(2, 3).translated(grid->pos()).topLeft());
+        QTest::keyClicks(box, "5");
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(p.visibleEditor(), nullptr);
+        QCOMPARE(p.ai.text(2, 3), QString("5"));
+        QCOMPARE(QApplication::focusWidget(), grid);
+
+        // The row stays highlighted from its range cell, whose list the key opens next.
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key(key));
+        QCOMPARE(p.visibleEditor(), p.page.comboAiChg());
+        QCOMPARE(p.ai.row(), 3);
+        QTest::keyClick(p.page.comboAiChg(), Qt::Key_Return);
+        QCOMPARE(p.visibleEditor(), nullptr);
+        QCOMPARE(QApplication::focusWidget(), grid);
     }
 
     // The box keeps its last text; the cell changes only when the text changes or the

@@ -273,6 +273,61 @@ private slots:
         QCOMPARE(f.grid(KindAI).text(1, 8), QStringLiteral("10"));
     }
 
+    // A row made current with the keys is loaded as a clicked one is: the editors show
+    // it, and what is typed goes into it and nowhere else.
+    void rowChosenWithTheKeysLoadsIntoTheEditors_data() {
+        QTest::addColumn<ChannelKind>("kind");
+        QTest::addColumn<int>("column"); // a text editor of the page
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<int>("to");
+        QTest::newRow("DI Up twice") << KindDI << 2 << 4 << int(Qt::Key_Up) << 0 << 2 << 2;
+        QTest::newRow("AI Down") << KindAI << 2 << 1 << int(Qt::Key_Down) << 0 << 1 << 2;
+        QTest::newRow("DO Page Up") << KindDO << 3 << 4 << int(Qt::Key_PageUp) << 0 << 1 << 1;
+        QTest::newRow("AO Page Down") << KindAO << 4 << 1 << int(Qt::Key_PageDown) << 0 << 1 << 4;
+        QTest::newRow("DI Ctrl+Home")
+            << KindDI << 3 << 3 << int(Qt::Key_Home) << int(Qt::ControlModifier) << 1 << 1;
+        QTest::newRow("AO Ctrl+End")
+            << KindAO << 4 << 2 << int(Qt::Key_End) << int(Qt::ControlModifier) << 1 << 4;
+    }
+    void rowChosenWithTheKeysLoadsIntoTheEditors() {
+        QFETCH(ChannelKind, kind);
+        QFETCH(int, column);
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, presses);
+        QFETCH(int, to);
+        Fixture f;
+        f.w.show();
+        f.w.selectTab(1);
+        f.w.showChannelKind(kind);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.w));
+        f.addRows(kind, 4);
+        GridModel &g = f.grid(kind);
+        for (int r = 1; r <= 4; ++r)
+            g.setText(r, column, QString::number(20 + r));
+
+        // The user clicks a row: the editors show it.
+        GridView *view = f.w.channelPage(kind)->grid();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->viewport()->mapFrom(view, view->cellRect(from, 2).center()));
+        QLineEdit *editor = f.line(kind, column);
+        QCOMPARE(editor->text(), QString::number(20 + from));
+
+        for (int i = 0; i < presses; ++i)
+            QTest::keyClick(view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(g.row(), to);
+        QCOMPARE(f.w.channelPage(kind)->picker()->currentText(), QStringLiteral("CH%1").arg(to));
+        QCOMPARE(editor->text(), QString::number(20 + to));
+
+        Fixture::type(editor, QStringLiteral("7"));
+        QCOMPARE(g.text(to, column), QStringLiteral("7"));
+        QCOMPARE(g.text(from, column), QString::number(20 + from));
+    }
+
     void loadingSetsThePickerAndHighlightsTheRow() {
         Fixture f;
         f.addRows(KindDI, 3);

@@ -283,6 +283,51 @@ private slots:
         QVERIFY(f.notice().isEmpty());
     }
 
+    // The DI page on a unit, with the real editors: a row chosen with the arrow keys is
+    // the row the editors show, the row typing changes, and the record the write sends.
+    void rowChosenWithTheKeysIsTheRowWritten() {
+        QTemporaryDir dir;
+        MsgRecorder boxes;
+        Tool tool(dir.path());
+        MainWindow &w = tool.window();
+        w.hooks().initDataBase = {};
+        w.hooks().showConnectDialog = [](QWidget *) {};
+        tool.start();
+        SimUnit unit;
+        for (int i = 0; i < 4; ++i)
+            unit.setRecord(2, std::uint8_t(i), diRecord(11 + i));
+        QVERIFY(openOnUnit(w.link(), unit));
+        w.selectTab(1);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ChannelPage *p = w.channelPage(KindDI);
+        QTest::mouseClick(p->readButton(), Qt::LeftButton);
+        QVERIFY(unit.waitFor([&] { return p->readButton()->text() == "读取参数"; }, kWaitMs));
+        GridModel &g = *w.tables().channel[KindDI];
+        QCOMPARE(g.rows(), 5);
+
+        GridView *view = p->grid();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->viewport()->mapFrom(view, view->cellRect(4, 2).center()));
+        auto *filter = w.findChild<QLineEdit *>(QStringLiteral("TextKinLvBo"));
+        QVERIFY(filter);
+        QCOMPARE(filter->text(), QStringLiteral("14"));
+        QTest::keyClick(view, Qt::Key_Up);
+        QTest::keyClick(view, Qt::Key_Up);
+        QCOMPARE(p->picker()->currentText(), QStringLiteral("CH2"));
+        QCOMPARE(filter->text(), QStringLiteral("12"));
+
+        filter->setFocus();
+        filter->selectAll();
+        QTest::keyClicks(filter, QStringLiteral("7"));
+        QCOMPARE(g.text(2, 2), QStringLiteral("7"));
+        QCOMPARE(g.text(4, 2), QStringLiteral("14"));
+
+        QTest::mouseClick(p->writeButton(), Qt::LeftButton);
+        QVERIFY(unit.waitFor([&] { return p->writeButton()->text() == "下置参数"; }, kWaitMs));
+        QCOMPARE(int(quint8(unit.record(2, 1).at(0))), 7);
+        QCOMPARE(int(quint8(unit.record(2, 3).at(0))), 14);
+    }
+
     void secondPressStopsAndKeepsTheRowsRead() {
         Fixture f;
         SimUnit unit;

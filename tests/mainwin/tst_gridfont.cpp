@@ -1,35 +1,57 @@
+#include "mainwin/gridfont.h"
 #include "mainwin/gridview.h"
 #include "mainwin/mainwindow.h"
-#include "mainwin/gridfont.h"
 #include "app/tool.h"
+#include "common/gridmodel.h"
 #include "common/twips.h"
 #include "msgrecorder.h"
 
 #include <QApplication>
 #include <QFontInfo>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
-// The grids at their design widths in their font: every title on the header row's
-// two lines, the channel numbers up to CH256 and the fixed list texts on one line.
+// The grids of the started main window: drawn at the size of the other controls, every
+// title on at most the header row's two lines, the channel and device numbers and the
+// fixed list texts whole on one line, and no column narrower than its design.
 class TestGridFont : public QObject {
     Q_OBJECT
-private slots:
-    void initTestCase() {
-        const QFont f = gridFont(QApplication::font());
-        qInfo("grid font: %s, %d px", qPrintable(QFontInfo(f).family()), QFontInfo(f).pixelSize());
-    }
 
-    // Measured on the main window's own grids after the start-up: the column widths the
-    // views show, the header row's height, the views' fonts.
-    void gridTextsFitTheirColumns() {
+    struct Started {
         MsgRecorder boxes;
         QTemporaryDir dir;
-        Tool tool(dir.path());
-        tool.start();
-        MainWindow &w = tool.window();
+        Tool tool{dir.path()};
+        Started() { tool.start(); }
+        MainWindow &w() { return tool.window(); }
+    };
+
+private slots:
+    void gridsDrawAtTheSizeOfTheOtherControls() {
+        Started s;
+        const int labelPx = QFontInfo(s.w().findChild<QLabel *>()->font()).pixelSize();
+        const int editorPx =
+            QFontInfo(s.w().findChild<QLineEdit *>("TextKinLvBo")->font()).pixelSize();
+        qInfo("controls: %s, %d px; grid rows %d px, header row %d px",
+              qPrintable(QFontInfo(QApplication::font()).family()), labelPx,
+              cellRowPx(QApplication::font()), headerRowPx(QApplication::font(), 2));
+        QCOMPARE(editorPx, labelPx);
+        const QList<GridView *> grids = s.w().findChildren<GridView *>();
+        QCOMPARE(grids.size(), 8);
+        for (GridView *g : grids) {
+            QCOMPARE(QFontInfo(g->font()).pixelSize(), labelPx);
+            QCOMPARE(QFontInfo(g->horizontalHeader()->font()).pixelSize(), labelPx);
+        }
+    }
+
+    // Measured on the views: the column widths and the header row's height they show,
+    // and the titles as the header draws them.
+    void gridTextsFitTheirColumns() {
+        Started s;
+        MainWindow &w = s.w();
         const int cellMargin = QApplication::style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1;
         const int headerMargin = QApplication::style()->pixelMetric(QStyle::PM_HeaderMargin);
         QStringList cut;
@@ -44,39 +66,60 @@ private slots:
             if (fit.title) {
                 const QRect room(0, 0, width - 2 * headerMargin,
                                  view->horizontalHeader()->height() - 2 * headerMargin);
-                // The title as the header draws it, with its line break.
+                // The title as the header draws it: its own text, on one or two lines.
                 const QString shown = view->model()->headerData(fit.col, Qt::Horizontal).toString();
                 QCOMPARE(QString(shown).remove('\n').remove(' '), QString(fit.text).remove(' '));
+                QVERIFY2(shown.count('\n') <= 1, qPrintable(shown));
                 const QRect need = fm.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, shown);
                 fits = need.width() <= room.width() && need.height() <= room.height();
             } else {
                 fits = fm.horizontalAdvance(fit.text) <= width - 2 * cellMargin - 1;
             }
             if (!fits)
-                cut << QStringLiteral("%1 col %2 \"%3\" (%4 px)")
+                cut << QStringLiteral("%1 col %2 \"%3\" (%4 x %5 px)")
                            .arg(fit.grid)
                            .arg(fit.col)
                            .arg(fit.text)
-                           .arg(width);
+                           .arg(width)
+                           .arg(fit.title ? view->horizontalHeader()->height()
+                                          : view->verticalHeader()->defaultSectionSize());
             ++checked;
         }
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
         QVERIFY(checked > 100);
     }
 
-    // The widths stay those of the design: the font gave way, not the columns.
-    void widthsStayTheDesign() {
-        MsgRecorder boxes;
-        QTemporaryDir dir;
-        Tool tool(dir.path());
-        tool.start();
-        auto *di = tool.window().findChild<GridView *>("MSGrid1_0");
-        auto *dev = tool.window().findChild<GridView *>("MSGrid2");
+    // A column keeps its design width where that holds its texts and grows only where it
+    // does not; the header row is at least its design height.
+    void columnsGrowOnlyWhereTheDesignIsTooNarrow() {
+        Started s;
+        int grown = 0;
+        int kept = 0;
+        for (GridView *view : s.w().findChildren<GridView *>()) {
+            const GridModel &g = *view->gridModel();
+            QVERIFY(view->horizontalHeader()->height() >= twipsToPx(g.rowHeight(0)));
+            for (int c = 0; c < g.cols(); ++c) {
+                if (g.colWidth(c) < 0)
+                    continue;
+                const int design = twipsToPx(g.colWidth(c));
+                QVERIFY(view->columnWidth(c) >= design);
+                if (view->columnWidth(c) == design) {
+                    ++kept;
+                    continue;
+                }
+                ++grown;
+                qInfo("%s col %d: %d px for %d", qPrintable(view->objectName()), c,
+                      view->columnWidth(c), design);
+                QCOMPARE(view->columnWidth(c), view->neededWidth(c));
+            }
+        }
+        qInfo("%d columns at their design width, %d grown", kept, grown);
+        QVERIFY(kept > grown);
+        // Literal cases: "CH" and a number fits its 720 twips; the DI table's filter
+        // column "滤波时间" holds two lines of two glyphs in 600 twips.
+        auto *di = s.w().findChild<GridView *>("MSGrid1_0");
+        QCOMPARE(di->columnWidth(1), twipsToPx(720));
         QCOMPARE(di->columnWidth(2), twipsToPx(600));
-        QCOMPARE(di->columnWidth(5), twipsToPx(2000));
-        QCOMPARE(dev->columnWidth(5), twipsToPx(480));
-        QCOMPARE(dev->columnWidth(18), twipsToPx(960));
-        QCOMPARE(dev->horizontalHeader()->height(), twipsToPx(480));
     }
 };
 

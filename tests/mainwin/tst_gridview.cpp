@@ -1,4 +1,5 @@
 #include "common/gridmodel.h"
+#include "mainwin/gridfont.h"
 #include "mainwin/gridsetup.h"
 #include "mainwin/gridview.h"
 #include "common/twips.h"
@@ -32,8 +33,16 @@ private slots:
         QCOMPARE(f.view.model()->headerData(2, Qt::Horizontal).toString(), QString("B"));
         f.model.setColWidth(1, 1440);
         QCOMPARE(f.view.columnWidth(1), twipsToPx(1440));
+        // A design too small for the grid's font grows: a column to its title, the
+        // header row to two lines.
+        f.model.setText(0, 2, QStringLiteral("高报警间隔"));
+        f.model.setColWidth(2, 150);
+        QVERIFY(f.view.columnWidth(2) > twipsToPx(150));
+        QCOMPARE(f.view.columnWidth(2), fitWidthPx(f.view.font(), {{}, 2, 0, "高报警间隔", true}));
+        QCOMPARE(f.view.model()->headerData(2, Qt::Horizontal).toString().count('\n'), 1);
         f.model.setRowHeight(0, kHeaderRowTwips);
-        QCOMPARE(f.view.horizontalHeader()->height(), twipsToPx(kHeaderRowTwips));
+        QCOMPARE(f.view.horizontalHeader()->height(),
+                 std::max(twipsToPx(kHeaderRowTwips), headerRowPx(f.view.font(), 2)));
         f.model.setText(0, 3, "Z");
         QCOMPARE(f.view.model()->headerData(3, Qt::Horizontal).toString(), QString("Z"));
     }

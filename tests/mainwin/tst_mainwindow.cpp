@@ -24,6 +24,7 @@
 #include <QStatusTipEvent>
 #include <QTabBar>
 #include <QScreen>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -274,6 +275,37 @@ private slots:
         w.show();
         w.menus().mnuExit->trigger();
         QVERIFY(w.isVisible());
+    }
+
+    // Each menu has an access letter: its caption reads as before, the letter underlined,
+    // and Alt with the letter opens it.
+    void menusOpenWithAltAndTheirLetter_data() {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("key");
+        QTest::newRow("file") << "mnuFile"
+                              << "  文件(File)   " << int(Qt::Key_F);
+        QTest::newRow("device") << "mnuDevice"
+                                << "  设备(Device)   " << int(Qt::Key_D);
+        QTest::newRow("mode") << "mnuMode"
+                              << "  模式设置(Mode)  " << int(Qt::Key_M);
+    }
+    void menusOpenWithAltAndTheirLetter() {
+        QFETCH(QString, menu);
+        QFETCH(QString, shown);
+        QFETCH(int, key);
+        BareWindow bare;
+        MainWindow &w = bare.w;
+        auto *m = w.findChild<QMenu *>(menu);
+        QVERIFY(m);
+        QCOMPARE(QString(m->title()).remove('&'), shown);
+        QCOMPARE(QKeySequence::mnemonic(m->title()), QKeySequence(Qt::ALT | Qt::Key(key)));
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key(key), Qt::AltModifier);
+        QTRY_VERIFY(m->isVisible());
+        m->close();
     }
 
     void tabsShowTheirPage_data() {

@@ -21,7 +21,9 @@
 #include "protocol/devicelist.h"
 
 #include <QElapsedTimer>
+#include <QApplication>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 
 namespace {
@@ -295,6 +297,55 @@ private slots:
         r.tool.deviceList().releaseWizardRow();
         r.page.cmdShanChu()->click();
         QCOMPARE(r.grid.rows(), 1);
+    }
+
+    // Enter on the device grid edits the current row, as a double click does; without a
+    // current row it opens nothing.
+    void enterOnTheCurrentRowOpensTheWizard() {
+        Rig r;
+        QList<QPair<int, bool>> wizards;
+        r.tool.deviceList().openWizard = [&](int row, bool isNew) { wizards.append({row, isNew}); };
+        r.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&r.w));
+        GridView *view = r.page.grid();
+        QTest::keyClick(view, Qt::Key_Return);
+        QVERIFY(wizards.isEmpty());
+        for (int i = 0; i < 3; ++i)
+            r.grid.addRow({"", QStringLiteral("DEV%1").arg(i)});
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->viewport()->mapFrom(view, view->cellRect(1, 2).center()));
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(wizards, (QList<QPair<int, bool>>{{2, false}}));
+        r.tool.deviceList().releaseWizardRow();
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(wizards, (QList<QPair<int, bool>>{{2, false}, {3, false}}));
+    }
+
+    // Tab runs through the device page in its order on screen: the tabs, the grid, the
+    // settings fields row by row, then the buttons top to bottom and left to right.
+    void tabFollowsTheOrderOnScreen() {
+        Rig r;
+        r.w.hooks().showConnectDialog = [](QWidget *) {};
+        r.tool.start();
+        r.w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&r.w));
+        QTabBar *tabs = r.w.tabStrip()->tabBar();
+        tabs->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), tabs);
+        QStringList order;
+        for (int i = 0; i < 20; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *now = QApplication::focusWidget();
+            if (!now || now == tabs)
+                break;
+            order << now->objectName();
+        }
+        const QStringList expected{"MSGrid2",       "TxtPeriod",   "TxtTimeOut", "TextReSend",
+                                   "TxtUpLoadTime", "TextSaveRec", "Option9",    "CmdClearAll",
+                                   "CmdReadDev",    "CmdGengXin",  "CmdXinJian", "CmdShanChu"};
+        QCOMPARE(order.mid(0, expected.size()), expected);
     }
 
     // The one test on the real 5 s device time-out.
