@@ -17,6 +17,7 @@
 #include "mainwin/phonepage.h"
 #include "mainwin/settingspage.h"
 #include "mainwin/statusnotice.h"
+#include "mainwin/tabstrip.h"
 #include "protocol/calibration.h"
 #include "protocol/channeltransfer.h"
 #include "protocol/devicelist.h"
@@ -42,6 +43,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QStringList>
+#include <QTabBar>
 
 namespace {
 
@@ -91,7 +93,7 @@ Tool::Tool(const QString &programDir, QObject *parent)
             dialog.setDefaultSuffix(QStringLiteral("mdb"));
             return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
         });
-    m_editors = installChannelEditors(*m_window);
+    m_editors = wireChannelEditors(*m_window);
 
     wireReceivePath();
     wireConnectDialog();
@@ -279,6 +281,7 @@ void Tool::wireDevicePage() {
     m_acqFrame = new AcqSettingsFrame(&m_acq, page->frame3());
     placeTwips(m_acqFrame, 120, 240, 6600, DevicePage::kFrame3HeightTwips - 300);
     page->bind(list);
+    page->orderTabStops(m_window->tabStrip()->tabBar());
 
     // Template database.
     StartupHooks &h = m_window->hooks();
@@ -353,7 +356,7 @@ void Tool::halt(const QString &what, const QString &hint) {
 // --- Menus -------------------------------------------------------------------------
 
 void Tool::wireMenus() {
-    connectModeMenu(*m_window);
+    wireModeMenu(*m_window);
     const MainMenus &m = m_window->menus();
     connect(m.mnuOpen, &QAction::triggered, this, [this] { m_fileMenu->open(); });
     connect(m.mnuSave, &QAction::triggered, this, [this] { m_fileMenu->save(); });

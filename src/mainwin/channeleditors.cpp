@@ -378,7 +378,7 @@ void ChannelEditors::loadLink(const QString &cell) {
     }
 }
 
-ChannelEditors *installChannelEditors(MainWindow &window) {
+ChannelEditors *wireChannelEditors(MainWindow &window) {
     auto *editors = new ChannelEditors(window);
     StartupHooks &h = window.hooks();
     h.writeThrough = [editors](QObject *list) { editors->writeThrough(list); };

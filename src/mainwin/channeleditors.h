@@ -22,7 +22,7 @@ class QWidget;
 // row loading, guarded by LoadingRow). Also the SMS recipient lists of the DI and AI
 // pages with PhoneMask, and the output-link boxes of the DI page.
 //
-// Created once for the window by installChannelEditors.
+// Created once for the window by wireChannelEditors.
 class ChannelEditors : public QObject {
     Q_OBJECT
 public:
@@ -95,4 +95,4 @@ private:
 // Creates the channel editors of the window, connects the grids' clicks and every
 // change of their current row made in the grid (mouse or keys) to the row loading, and
 // installs the start-up hooks writeThrough and resetRangeBoxes.
-ChannelEditors *installChannelEditors(MainWindow &window);
+ChannelEditors *wireChannelEditors(MainWindow &window);

@@ -3,7 +3,6 @@
 #include "common/tables.h"
 #include "mainwin/gridsetup.h"
 #include "mainwin/gridview.h"
-#include "mainwin/tabstrip.h"
 #include "common/twips.h"
 #include "protocol/devicelist.h"
 
@@ -62,18 +61,15 @@ void DevicePage::bind(DeviceList *list) {
     connect(m_grid, &GridView::cellActivated, list, &DeviceList::gridDoubleClick);
     connect(list, &DeviceList::stateChanged, this, &DevicePage::showState);
     showState();
-    orderTabStops();
 }
 
-void DevicePage::orderTabStops() {
+void DevicePage::orderTabStops(QWidget *tabs) {
     // The order on screen: the tabs above the page, the grid, then in the settings
     // frame its fields on the left (in their own order, row by row) and its buttons on
     // the right, top to bottom and left to right.
     QList<QWidget *> chain;
-    if (QWidget *up = parentWidget()) {
-        if (auto *strip = up->findChild<TabStrip *>(QString(), Qt::FindDirectChildrenOnly))
-            chain << strip->tabBar();
-    }
+    if (tabs)
+        chain << tabs;
     chain << m_grid;
     const QList<QPushButton *> buttons{m_cmdClearAll, m_cmdReadDev, m_cmdGengXin, m_cmdXinJian,
                                        m_cmdShanChu};

@@ -31,9 +31,12 @@ public:
     // their order on screen (the settings fields are in the frame by then).
     void bind(DeviceList *list);
 
+    // Tab order as on screen, from tabs (the tab bar above the page) on; once the
+    // polling fields are in their frame.
+    void orderTabStops(QWidget *tabs);
+
 private:
     void showState();
-    void orderTabStops();
 
     DeviceList *m_list = nullptr;
     GridView *m_grid;

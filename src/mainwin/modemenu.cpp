@@ -7,7 +7,7 @@
 
 #include <QAction>
 
-void connectModeMenu(MainWindow &window) {
+void wireModeMenu(MainWindow &window) {
     const MainMenus &m = window.menus();
     SerialLink *link = &window.link();
     const std::pair<QAction *, WorkMode> presets[] = {{m.mnuDTU_83XX, WorkMode::Dtu83xx},

@@ -25,7 +25,7 @@ namespace {
 // tables start empty (header row only), as after the start-up.
 struct Fixture {
     Fixture() {
-        editors = installChannelEditors(w);
+        editors = wireChannelEditors(w);
         w.hooks().showConnectDialog = [](QWidget *) {};
         editors->openPhonePicker = [this](int kind) {
             pickerOpened << kind;
@@ -436,7 +436,7 @@ private slots:
         QFETCH(int, entry);
         BareWindow bare;
         MainWindow &w = bare.w;
-        ChannelEditors *editors = installChannelEditors(w);
+        ChannelEditors *editors = wireChannelEditors(w);
         w.hooks().showConnectDialog = [](QWidget *) {};
         w.load();
         PhonePicker *picker = w.phonePage()->picker();

@@ -17,7 +17,7 @@ private slots:
         QVERIFY(unit.isValid());
         BareWindow bare;
         MainWindow &w = bare.w;
-        connectModeMenu(w);
+        wireModeMenu(w);
         QVERIFY(openOnUnit(w.link(), unit));
         const MainMenus &m = w.menus();
         QCOMPARE(m.mnuDTU_61RM->text(), QString("远程遥控模式  （6153/6137）－遥控模式"));
@@ -48,7 +48,7 @@ private slots:
     void closedPortSendsAndShowsNothing() {
         BareWindow bare;
         MainWindow &w = bare.w;
-        connectModeMenu(w);
+        wireModeMenu(w);
         bool dialogAsked = false;
         connect(&w.link(), &SerialLink::connectDialogRequested, this, [&] { dialogAsked = true; });
         MsgRecorder ok(MsgResult::Ok);
