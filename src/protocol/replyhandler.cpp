@@ -52,9 +52,10 @@ private:
     qsizetype m_limit;
 };
 
-ReplyHandler::ReplyHandler(Tables *tables, DigitalLabels *labels, QTimer *timer7, QTimer *timer13,
-                           QObject *parent)
-    : QObject(parent), m_tables(tables), m_labels(labels), m_timer7(timer7), m_timer13(timer13) {}
+ReplyHandler::ReplyHandler(Tables *tables, DigitalLabels *labels, QTimer *switchTimeout,
+                           QTimer *pulseCountdown, QObject *parent)
+    : QObject(parent), m_tables(tables), m_labels(labels), m_switchTimeout(switchTimeout),
+      m_pulseCountdown(pulseCountdown) {}
 
 void ReplyHandler::ReadBack_data_proc(const QByteArray &frame, int len) {
     if (len < kMinFrameLen)
@@ -158,19 +159,20 @@ void ReplyHandler::outputEcho(const Reader &r) {
                     // signed range is not shown.
                     if (const std::optional<std::int32_t> left = GetLongBE(r.bytes(7, 4)))
                         m_labels->setPulseLeft(i, *left);
-                    restartTimer(m_timer13, kPulseTickMs); // a fresh second for the countdown
+                    restartTimer(m_pulseCountdown,
+                                 kPulseTickMs); // a fresh second for the countdown
                 }
             } else {
                 m_labels->setState(bank, i, false);
                 // Pauses the countdown of every output, not only this one.
-                if (m_timer13)
-                    m_timer13->stop();
+                if (m_pulseCountdown)
+                    m_pulseCountdown->stop();
                 m_labels->setPulseLeft(i, 0);
             }
         }
     }
-    if (m_timer7)
-        m_timer7->stop(); // the pending output set has been answered
+    if (m_switchTimeout)
+        m_switchTimeout->stop(); // the pending output set has been answered
     if (index && m_labels && DigitalLabels::contains(bank, *index))
         m_labels->setEnabled(bank, *index, true);
 }

@@ -58,12 +58,12 @@ struct ReplyHooks {
 class ReplyHandler : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kPulseTickMs = 1000; // Timer13
+    static constexpr int kPulseTickMs = 1000;
     static constexpr int kMaxAnalogValues = 64;
     static constexpr int kCalibValueColumn = 2; // AiCalibTable "DTU采集值"
 
-    ReplyHandler(Tables *tables, DigitalLabels *labels, QTimer *timer7, QTimer *timer13,
-                 QObject *parent = nullptr);
+    ReplyHandler(Tables *tables, DigitalLabels *labels, QTimer *switchTimeout,
+                 QTimer *pulseCountdown, QObject *parent = nullptr);
 
     ReplyHooks hooks;
 
@@ -91,8 +91,8 @@ private:
 
     Tables *m_tables;
     DigitalLabels *m_labels;
-    QTimer *m_timer7;
-    QTimer *m_timer13;
+    QTimer *m_switchTimeout;
+    QTimer *m_pulseCountdown;
     Exchange *m_exchange = nullptr;
     std::uint8_t m_modFlags = 0;
 };
