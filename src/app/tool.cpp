@@ -356,7 +356,7 @@ void Tool::halt(const QString &what, const QString &hint) {
 // --- Menus -------------------------------------------------------------------------
 
 void Tool::wireMenus() {
-    wireModeMenu(*m_window);
+    wireModeMenu(*m_window, &m_exchange);
     const MainMenus &m = m_window->menus();
     connect(m.mnuOpen, &QAction::triggered, this, [this] { m_fileMenu->open(); });
     connect(m.mnuSave, &QAction::triggered, this, [this] { m_fileMenu->save(); });

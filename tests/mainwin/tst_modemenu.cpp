@@ -1,4 +1,5 @@
 #include "barewindow.h"
+#include "protocol/exchange.h"
 #include "link/seriallink.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/modemenu.h"
@@ -7,6 +8,7 @@
 #include "simunit.h"
 
 #include <QAction>
+#include <QSignalSpy>
 #include <QTest>
 
 class TestModeMenu : public QObject {
@@ -58,6 +60,30 @@ private slots:
         QCOMPARE(ok.shown.size(), 1); // only the question
         QVERIFY(!dialogAsked);
         QVERIFY(w.link().takeWritten().isEmpty());
+    }
+
+    // A preset or the factory reset while an exchange with the unit runs is refused:
+    // nothing is asked or sent until it has ended.
+    void refusedWhileAnExchangeRuns() {
+        SimUnit unit;
+        QVERIFY(unit.isValid());
+        BareWindow bare;
+        MainWindow &w = bare.w;
+        Exchange exchange;
+        wireModeMenu(w, &exchange);
+        QVERIFY(openOnUnit(w.link(), unit));
+        QSignalSpy refused(&exchange, &Exchange::refused);
+        QVERIFY(exchange.begin(QStringLiteral("更新设置")));
+        MsgRecorder ok(MsgResult::Ok);
+        w.menus().mnuDTU_92XX->trigger();
+        w.menus().mnuINIT->trigger();
+        QCOMPARE(refused.size(), 2);
+        QVERIFY(ok.shown.isEmpty());
+        QVERIFY(w.link().takeWritten().isEmpty());
+        exchange.end();
+        w.menus().mnuDTU_92XX->trigger();
+        QVERIFY(unit.waitForRequests(1, 2000));
+        QCOMPARE(unit.requests(), QList<QByteArray>{"QZ+LOAD=4"});
     }
 };
 
