@@ -73,7 +73,6 @@ void DeviceList::readDevClick() {
     m_writeEnabled = false;
     m_readRunning = true;
     emit stateChanged();
-    emit started();
     m_requests->readAcqSet();
     if (m_state)
         m_state->setProgressPos(1);
@@ -107,7 +106,6 @@ void DeviceList::gengXinClick() {
     m_writeEnabled = false;
     m_writeRunning = true;
     emit stateChanged();
-    emit started();
     // A settings record that cannot be sent ends the write at once (its message said why).
     if (!m_requests->writeAcqSet()) {
         stopWrite();

@@ -68,8 +68,6 @@ public:
 
 signals:
     void stateChanged();
-    // "读取设置" or "更新设置" has started.
-    void started();
 
 private:
     void restartReplyTimeout();
