@@ -7,6 +7,7 @@
 #include "mainwin/tabstrip.h"
 #include "app/tool.h"
 #include "msgrecorder.h"
+#include "reference.h"
 #include "simunit.h"
 
 #include <QAction>
@@ -23,30 +24,11 @@
 
 namespace {
 
-constexpr int kWaitMs = 3000;
-constexpr int kToleranceMs = 150;
+constexpr int kWaitMs = kLoadCeilingMs;
+constexpr int kEarlyMs = 20; // clock rounding: nothing of the tool's may come sooner
 const QByteArray kSetup("QZ+SETUP");
 const QByteArray kAcqRead = QByteArray::fromHex("688A0002070032DC");
 const QString kCaptionHead = QStringLiteral("Ovra 参数设置V1.0 [");
-
-// A precise timer that stamps when it fires. A request due after the same interval,
-// started at the same moment, is compared with it: the lateness of a loaded machine
-// then counts for both, and a margin of a few tens of milliseconds tells 100 ms from
-// 220 ms.
-struct Reference {
-    QTimer timer;
-    qint64 firedAt = -1;
-    Reference() {
-        timer.setSingleShot(true);
-        timer.setTimerType(Qt::PreciseTimer);
-    }
-    void start(const QElapsedTimer &clock, int ms) {
-        QObject::connect(&timer, &QTimer::timeout, &timer,
-                         [this, &clock] { firedAt = clock.elapsed(); });
-        timer.start(ms);
-    }
-};
-constexpr int kAfterReferenceMs = 60; // the request may follow its reference by this much
 
 // The whole tool with a simulated unit on a pseudo-terminal; every byte the unit
 // receives is stamped with the time since the rig was made.
@@ -61,6 +43,7 @@ struct Rig {
     QList<qint64> acqReadTimes;
     QList<qint64> packetTimes;  // packets handed to the dispatcher
     Reference afterFirstPacket; // 100 ms from the first packet's dispatch
+    QByteArray written;         // what the tool had written when a reference fired
 
     Rig() {
         clock.start();
@@ -79,6 +62,12 @@ struct Rig {
         });
     }
     ~Rig() { w.link().close(); }
+
+    // Everything the tool has written so far.
+    QByteArray writtenNow() {
+        written += w.link().takeWritten();
+        return written;
+    }
 
     ConnectDialog *show(QWidget *owner) { return tool.connectDialogs().show(owner); }
     ConnectDialog *dialog() { return tool.connectDialogs().dialog(); }
@@ -112,10 +101,6 @@ struct ShowWatch : QObject {
         return false;
     }
 };
-
-bool near(qint64 actual, qint64 expected) {
-    return qAbs(actual - expected) <= kToleranceMs;
-}
 
 QString times(const QList<qint64> &list) {
     QStringList out;
@@ -168,13 +153,19 @@ private slots:
         QVERIFY(rig.unit.isValid());
         rig.unit.removeTextReply(kSetup); // a unit that is not powered yet
         ConnectDialog *d = rig.showOnUnit();
-        QTest::qWait(400);
+        QVERIFY(passTime(400));
         QVERIFY(rig.unit.received().isEmpty());
 
         const qint64 t0 = rig.clock.elapsed();
         QTest::mouseClick(d->command1(0), Qt::LeftButton);
-        Reference first;
-        first.start(rig.clock, 300);
+        // Ten references at the pace of the set-up command, started after the press: the
+        // first after 300 ms, each next a second after the one before. By reference k
+        // the tool has written command k, however late the machine runs.
+        constexpr int kSends = 10;
+        QList<int> writtenAtTick;
+        ReferenceTicks ticks;
+        ticks.start(300, 1000, kSends,
+                    [&](int) { writtenAtTick << int(rig.writtenNow().count(kSetup)); });
         QVERIFY(rig.w.link().isOpen());
         QCOMPARE(rig.w.windowTitle(),
                  kCaptionHead + rig.unit.slavePath() + ",9600bps][正在初始化...]");
@@ -186,20 +177,19 @@ private slots:
         QVERIFY(rig.pagesDisabled());
         QCOMPARE(rig.state.readAllMode(), 1);
 
-        QTest::qWait(9800);
-        QCOMPARE(rig.setupTimes.size(), 10);
-        // The first one 300 ms after the press, measured against a 300 ms timer.
-        QVERIFY2(rig.setupTimes.first() - t0 >= 300 - 20 &&
-                     rig.setupTimes.first() - first.firedAt <= kAfterReferenceMs,
-                 qPrintable(times(rig.setupTimes) +
-                            QString(" from %1, reference %2").arg(t0).arg(first.firedAt)));
-        for (int k = 0; k < rig.setupTimes.size(); ++k) {
-            const qint64 at = rig.setupTimes.at(k) - t0;
-            QVERIFY2(near(at, 300 + 1000 * k),
-                     qPrintable(times(rig.setupTimes) + QString(" from %1").arg(t0)));
-        }
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.done() && rig.setupTimes.size() >= kSends, kWaitMs);
+        const QString seen = times(rig.setupTimes) + QString(" from %1").arg(t0);
+        // Never early: command k not before 300 + 1000 k ms after the press.
+        for (int k = 0; k < kSends; ++k)
+            QVERIFY2(rig.setupTimes.at(k) - t0 >= 300 + 1000 * k - kEarlyMs, qPrintable(seen));
+        // Never late: by reference k, k + 1 commands were written.
+        for (int k = 0; k < kSends; ++k)
+            QVERIFY2(writtenAtTick.at(k) >= k + 1,
+                     qPrintable(
+                         seen +
+                         QString(", %1 written at reference %2").arg(writtenAtTick.at(k)).arg(k)));
         // Eight bytes each, no line end, nothing else.
-        QCOMPARE(rig.unit.received(), kSetup.repeated(10));
+        QCOMPARE(rig.unit.received(), kSetup.repeated(rig.setupTimes.size()));
         QCOMPARE(d->label5()->width(), 0);
         QVERIFY(d->label4()->text().isEmpty());
         QVERIFY(rig.pagesDisabled());
@@ -208,27 +198,29 @@ private slots:
     }
 
     // The answer stops the handshake; the settings read request follows 100 ms after
-    // the answer was dispatched.
+    // the answer was dispatched: not sooner, and written by a 100 ms reference started
+    // after the dispatch.
     void answerStopsTheHandshakeAndReadsTheSettings() {
         Rig rig;
         QVERIFY(rig.unit.isValid());
+        bool readByReference = false;
+        rig.afterFirstPacket.setProbe(
+            [&] { readByReference = rig.writtenNow().contains(kAcqRead); });
         ConnectDialog *d = rig.showOnUnit();
         QTest::mouseClick(d->command1(0), Qt::LeftButton);
         QVERIFY(rig.unit.waitFor([&] { return !rig.acqReadTimes.isEmpty(); }, kWaitMs));
         QCOMPARE(rig.unit.requests().mid(0, 2), (QList<QByteArray>{kSetup, kAcqRead}));
         QCOMPARE(rig.packetTimes.size(), 1);
         const qint64 afterAnswer = rig.acqReadTimes.first() - rig.packetTimes.first();
-        QTRY_VERIFY_WITH_TIMEOUT(rig.afterFirstPacket.firedAt >= 0, kWaitMs);
-        const qint64 afterReference = rig.acqReadTimes.first() - rig.afterFirstPacket.firedAt;
-        QVERIFY2(afterAnswer >= 100 - 20 && afterAnswer <= 100 + kToleranceMs &&
-                     afterReference <= kAfterReferenceMs,
-                 qPrintable(QString("%1 after the answer, %2 after its 100 ms reference")
+        QTRY_VERIFY_WITH_TIMEOUT(rig.afterFirstPacket.fired(), kWaitMs);
+        QVERIFY2(afterAnswer >= 100 - kEarlyMs && readByReference,
+                 qPrintable(QString("%1 ms after the answer; %2 by its 100 ms reference")
                                 .arg(afterAnswer)
-                                .arg(afterReference)));
+                                .arg(readByReference ? "written" : "not written")));
         QVERIFY(rig.state.progressPos() >= 1);
         QVERIFY(!rig.tool.handshake().pacing()->isActive());
-        // No set-up command follows the answer.
-        QTest::qWait(1300);
+        // No set-up command follows the answer (the next was due a second after it).
+        QVERIFY(passTime(1300));
         QCOMPARE(rig.setupTimes.size(), 1);
         QVERIFY(!rig.tool.handshake().pacing()->isActive());
     }
@@ -341,7 +333,7 @@ private slots:
         QVERIFY(rig.pagesEnabled());
         Rig::settle();
         QVERIFY(!rig.dialog());
-        QTest::qWait(500);
+        QVERIFY(passTime(500));
         QVERIFY(rig.unit.received().isEmpty()); // the port reopened, nothing sent
 
         rig.unit.send("QZ_SETUP\r\nOK\r\n");
@@ -365,7 +357,7 @@ private slots:
         // An answer now starts nothing.
         rig.unit.send("QZ_SETUP\r\nOK\r\n");
         QVERIFY(rig.unit.waitFor([&] { return rig.packetTimes.size() == 1; }, kWaitMs));
-        QTest::qWait(200);
+        QVERIFY(passTime(200));
         QVERIFY(rig.unit.received().isEmpty());
     }
 
@@ -405,7 +397,7 @@ private slots:
         QVERIFY(rig.w.link().isOpen());
         QVERIFY(!rig.tool.handshake().pacing()->isActive());
         QVERIFY(rig.pagesEnabled());
-        QTest::qWait(500);
+        QVERIFY(passTime(500));
         QVERIFY(rig.unit.received().isEmpty());
         QVERIFY(rig.boxes.shown.isEmpty());
     }
@@ -443,7 +435,7 @@ private slots:
         rig.state.setProgressPos(4);
         QTRY_COMPARE_WITH_TIMEOUT(d->label5()->width(), full, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(rig.state.progressPos(), 5, kWaitMs);
-        QTest::qWait(120);
+        QVERIFY(passTime(120));               // two more ticks of the 50 ms display
         QCOMPARE(rig.state.progressPos(), 5); // once only
         QCOMPARE(d->label5()->width(), full);
         QSignalSpy gone(d, &QObject::destroyed);
@@ -483,7 +475,7 @@ private slots:
         m.mnuDevLink->trigger();
         QCOMPARE(rig.state.readAllMode(), 0);
         QVERIFY(rig.unit.waitFor([&] { return rig.packetTimes.size() == 1; }, kWaitMs));
-        QTest::qWait(300);
+        QVERIFY(passTime(300));
         QCOMPARE(rig.unit.received(), kSetup);
         QCOMPARE(rig.state.progressPos(), 0);
 
@@ -500,7 +492,7 @@ private slots:
         rig.tool.handshake().pacing()->start(300);
         m.mnuComClose->trigger();
         QVERIFY(!rig.w.link().isOpen());
-        QTest::qWait(450);
+        QVERIFY(passTime(450));
         QVERIFY(rig.tool.handshake().pacing()->isActive());
         QVERIFY(rig.unit.received().isEmpty());
         QVERIFY(!rig.dialog());
@@ -541,7 +533,7 @@ private slots:
         inDir.start();
         ConnectDialog *d = inDir.connectDialogs().dialog();
         QVERIFY(d);
-        QTRY_VERIFY(d->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(d->isVisible(), kWaitMs);
         QCOMPARE(watch.ownerShownFirst, QList<bool>{true});
         QCOMPARE(d->parentWidget(), &inDir.window());
         QCOMPARE(d->windowHandle()->transientParent(), inDir.window().windowHandle());
