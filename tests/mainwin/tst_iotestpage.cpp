@@ -11,6 +11,7 @@
 
 #include "fakeframeport.h"
 #include "msgrecorder.h"
+#include "reference.h"
 #include "simiomodule.h"
 #include "simlink.h"
 #include "simunit.h"
@@ -24,7 +25,13 @@ namespace {
 
 using Bank = DigitalLabels::Bank;
 
-constexpr int kWaitMs = 3000;
+constexpr int kWaitMs = kLoadCeilingMs;
+constexpr int kEarlyMs = 20; // clock rounding
+// A coarse timer may fire 5 % of its interval early or late, and a repeating one goes on
+// from there: its early ticks add up.
+constexpr int coarseSlack(int ms) {
+    return ms / 20;
+}
 const QColor kGreen(0, 255, 0);
 const QColor kRed(255, 0, 0);
 const QColor kLightGreen(224, 255, 224);
@@ -51,6 +58,12 @@ struct Rig {
     }
     bool open() { return openOnUnit(tool.window().link(), unit); }
     IoTest &io() { return tool.ioTest(); }
+    // Everything the tool has written so far.
+    QByteArray writtenNow() {
+        written += tool.window().link().takeWritten();
+        return written;
+    }
+    QByteArray written;
 };
 
 } // namespace
@@ -120,26 +133,64 @@ private slots:
         QCOMPARE(rig.dialogs, 0);
     }
 
+    // The first read at the tick, then one at each tick of a half-second timer; a tick
+    // while a read waits for its reply is skipped.
     void autoReadAsksEveryHalfSecond() {
+        constexpr int kPeriodMs = 500;
+        const QByteArray inputRead = hex("6882000102EDE0");
         Rig rig;
         QVERIFY(rig.open());
         rig.module.inputs = 0x0004;
+        QElapsedTimer clock;
+        int replies = 0;
+        connect(&rig.tool.window().link(), &SerialLink::packetReceived, &rig.unit,
+                [&] { ++replies; });
+        // After each tick (seen after the tool's own handler) a read waits for its reply:
+        // one sent at the tick, or one still unanswered.
+        QList<qint64> tickTimes;
+        QList<bool> readWaitsAfterTick;
+        connect(rig.io().autoReadTimer(), &QTimer::timeout, &rig.unit, [&] {
+            tickTimes << clock.elapsed();
+            readWaitsAfterTick << (rig.writtenNow().count(inputRead) > replies);
+        });
         QCheckBox *box = rig.page->checkDIAutoRead();
+        clock.start();
         box->click();
+        // References at the pace of the ticks, each later than its tick may be: by
+        // reference k the timer has ticked k + 1 times.
+        constexpr int kTicks = 3;
+        constexpr int kTickMs = kPeriodMs + 2 * coarseSlack(kPeriodMs) + 10;
+        QList<int> ticksByReference;
+        ReferenceTicks ticks;
+        ticks.start(kTickMs, kTickMs, kTicks,
+                    [&](int) { ticksByReference << int(tickTimes.size()); });
         QVERIFY(box->isChecked());
         QCOMPARE(rig.page->cmdDIRead()->text(), QStringLiteral("停止"));
-        QTRY_VERIFY_WITH_TIMEOUT(rig.module.inputReadTimes.size() >= 4, kWaitMs);
+        QCOMPARE(rig.writtenNow().count(inputRead), 1); // the first read at once
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.done() && rig.module.inputReadTimes.size() > 1, kWaitMs);
         box->click();
         QCOMPARE(rig.page->cmdDIRead()->text(), QStringLiteral("读状态"));
-        const QList<qint64> t = rig.module.inputReadTimes;
-        for (int i = 1; i < 4; ++i) {
-            const qint64 gap = t[i] - t[i - 1];
-            QVERIFY2(gap >= 400 && gap <= 800, qPrintable(QString("gap %1 ms").arg(gap)));
-        }
+        QStringList seen;
+        for (qint64 at : tickTimes)
+            seen << QString::number(at);
+        // Never early: tick k not before k + 1 half seconds after the tick of the box.
+        for (int k = 0; k < tickTimes.size(); ++k)
+            QVERIFY2(tickTimes[k] >= (k + 1) * (kPeriodMs - coarseSlack(kPeriodMs)) - kEarlyMs,
+                     qPrintable(seen.join(' ')));
+        // Never late.
+        for (int k = 0; k < kTicks; ++k)
+            QVERIFY2(ticksByReference[k] >= k + 1,
+                     qPrintable(QString("%1 ticks by reference %2; %3")
+                                    .arg(ticksByReference[k])
+                                    .arg(k)
+                                    .arg(seen.join(' '))));
+        // No tick left the unit unasked.
+        QCOMPARE(readWaitsAfterTick, QList<bool>(tickTimes.size(), true));
         QVERIFY(shows(rig.page->labelDIval(2), "1", kGreen));
-        const int reads = rig.module.inputReadTimes.size();
-        QTest::qWait(700);
-        QCOMPARE(rig.module.inputReadTimes.size(), reads); // unticked: no more reads
+        const qsizetype reads = rig.writtenNow().count(inputRead);
+        QVERIFY(passTime(kPeriodMs + 200));
+        QCOMPARE(rig.writtenNow().count(inputRead), reads); // unticked: no more reads
+        QVERIFY(!rig.io().autoReadTimer()->isActive());
     }
 
     // The test is one exchange: while auto-read runs, a switch waits for the read in
@@ -175,6 +226,7 @@ private slots:
     }
 
     void outputPulseCountsDownOncePerSecond() {
+        constexpr int kTickMs = 1000;
         Rig rig;
         QVERIFY(rig.open());
         rig.module.pulseSeconds[2] = 3;
@@ -182,12 +234,40 @@ private slots:
         QElapsedTimer clock;
         QList<QPair<QString, qint64>> seen;
         qint64 echoAt = -1; // when the echo enabled the label again
+        // From the echo: each caption once, with the time it came.
+        QStringList captions;
+        QList<qint64> times;
+        auto sinceEcho = [&] {
+            captions.clear();
+            times.clear();
+            for (const auto &s : seen) {
+                if (s.second >= echoAt && (captions.isEmpty() || captions.last() != s.first)) {
+                    captions << s.first;
+                    times << s.second;
+                }
+            }
+        };
+        // References at the pace of the countdown, started at the echo, each later than
+        // its tick may be: by reference k caption k + 1 is shown; by the fourth the
+        // countdown timer has stopped.
+        constexpr int kRefMs = kTickMs + 2 * coarseSlack(kTickMs) + 50;
+        QList<int> shownAtTick;
+        bool tickingAtEnd = true;
+        ReferenceTicks ticks;
+        auto probe = [&](int k) {
+            sinceEcho();
+            shownAtTick << int(captions.size());
+            if (k == 3)
+                tickingAtEnd = rig.io().pulseCountdown()->isActive();
+        };
         connect(&rig.tool.labels(), &DigitalLabels::labelChanged, this,
                 [&](DigitalLabels::Bank b, int i) {
                     if (b != Bank::DO || i != 2)
                         return;
-                    if (echoAt < 0 && rig.tool.labels().label(b, i).enabled && !seen.isEmpty())
+                    if (echoAt < 0 && rig.tool.labels().label(b, i).enabled && !seen.isEmpty()) {
                         echoAt = clock.elapsed();
+                        ticks.start(kRefMs, kRefMs, 4, probe);
+                    }
                     seen.append({label->text(), clock.elapsed()});
                 });
         clock.start();
@@ -198,41 +278,59 @@ private slots:
         QCOMPARE(rig.unit.requests().value(0), withCrc(hex("688600030F0201")));
         QTRY_VERIFY_WITH_TIMEOUT(label->isEnabled(), kWaitMs);
         QVERIFY(shows(label, "1", kGreen));
-        QTRY_VERIFY_WITH_TIMEOUT(shows(label, "0", kRed), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.done(), kWaitMs);
+        QVERIFY(shows(label, "0", kRed));
         QVERIFY(!rig.io().switchTimeout()->isActive());
         // From the echo: "1", then "2", "1" and the fallback "0", a second apart.
-        QStringList captions;
-        QList<qint64> times;
-        for (const auto &s : seen) {
-            if (s.second >= echoAt && (captions.isEmpty() || captions.last() != s.first)) {
-                captions << s.first;
-                times << s.second;
-            }
-        }
+        sinceEcho();
         QCOMPARE(captions, (QStringList{"1", "2", "1", "0"}));
-        for (int i = 1; i < 4; ++i) {
-            const qint64 gap = times[i] - times[i - 1];
-            QVERIFY2(gap >= 850 && gap <= 1300, qPrintable(QString("gap %1 ms").arg(gap)));
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.io().pulseCountdown()->isActive(), 1500);
+        QStringList at;
+        for (qint64 t : times)
+            at << QString::number(t - echoAt);
+        // Never early: caption k not before k seconds after the echo.
+        for (int k = 1; k < 4; ++k)
+            QVERIFY2(times[k] - echoAt >= k * (kTickMs - coarseSlack(kTickMs)) - kEarlyMs,
+                     qPrintable(at.join(' ')));
+        // Never late.
+        for (int k = 0; k < 3; ++k)
+            QVERIFY2(shownAtTick[k] >= k + 2, qPrintable(QString("%1 captions by reference %2; %3")
+                                                             .arg(shownAtTick[k])
+                                                             .arg(k)
+                                                             .arg(at.join(' '))));
+        QVERIFY(!tickingAtEnd);
+        QVERIFY(!rig.io().pulseCountdown()->isActive());
     }
 
     void unansweredSwitchRevertsAfterFiveSeconds() {
+        constexpr int kTimeoutMs = 5000;
+        const QByteArray switchOn = hex("688600030F00011CE7");
         Rig rig;
         QVERIFY(rig.open());
         rig.module.echo = false;
         DigitalLabelView *label = rig.page->labelDOval(0);
         QTest::mouseClick(label, Qt::LeftButton);
+        // References on either side of the time-out, started with it: the one before
+        // finds the label still waiting, the one after finds it reverted.
+        bool waitingBefore = false;
+        int sentBefore = -1;
+        Reference before([&] {
+            waitingBefore = shows(label, "1", kLightGreen) && !label->isEnabled();
+            sentBefore = int(rig.writtenNow().count(switchOn));
+        });
+        bool revertedAfter = false;
+        Reference after([&] { revertedAfter = shows(label, "0", kRed) && label->isEnabled(); });
+        before.start(kTimeoutMs - coarseSlack(kTimeoutMs) - 250);
+        after.start(kTimeoutMs + coarseSlack(kTimeoutMs) + 50);
         QVERIFY(rig.unit.waitForRequests(1, kWaitMs));
-        QCOMPARE(rig.unit.requests().value(0), hex("688600030F00011CE7"));
+        QCOMPARE(rig.unit.requests().value(0), switchOn);
         QVERIFY(shows(label, "1", kLightGreen));
         // A disabled label takes no clicks.
         QTest::mouseClick(label, Qt::LeftButton);
-        QTest::qWait(4300);
+        QTRY_VERIFY_WITH_TIMEOUT(after.fired(), kWaitMs);
+        QVERIFY(waitingBefore);
+        QCOMPARE(sentBefore, 1);
         QCOMPARE(rig.unit.requests().size(), 1);
-        QVERIFY(shows(label, "1", kLightGreen));
-        QTRY_VERIFY_WITH_TIMEOUT(shows(label, "0", kRed), 1500);
-        QVERIFY(label->isEnabled());
+        QVERIFY(revertedAfter);
         QVERIFY(!rig.io().switchTimeout()->isActive());
     }
 
@@ -249,30 +347,8 @@ private slots:
         QCOMPARE(rig.dialogs, 2);
         QCOMPARE(rig.page->cmdDORead()->text(), QStringLiteral("停止"));
         QVERIFY(rig.io().outputReadTimeout()->isActive());
-        QTest::qWait(50);
+        QVERIFY(passTime(50));
         QVERIFY(rig.unit.received().isEmpty());
-    }
-
-    // Saves a picture of the page when OVRA_SCREENSHOT_DIR names a folder.
-    void screenshot() {
-        const QString dir = qEnvironmentVariable("OVRA_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            QSKIP("OVRA_SCREENSHOT_DIR not set");
-        Rig rig;
-        DigitalLabels &m = rig.tool.labels();
-        for (int i = 0; i < 12; ++i)
-            m.setState(Bank::DI, i, i % 3 == 0);
-        m.setState(Bank::DO, 0, true);
-        m.setState(Bank::DO, 1, false);
-        m.setLook(Bank::DO, 2, "1", IoTest::pendingOnColor());
-        m.setEnabled(Bank::DO, 2, false);
-        m.setLook(Bank::DO, 3, "7", kGreen);
-        rig.page->ioTest()->cmdDIReadClick();
-        IoTestPage *p = rig.page;
-        p->setParent(nullptr);
-        p->show();
-        QVERIFY(QTest::qWaitForWindowExposed(p));
-        QVERIFY(p->grab().save(dir + "/iotestpage.png"));
     }
 };
 
