@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -386,25 +385,6 @@ private slots:
         r.tables.channel[KindDI]->setRows(1);
         r.picker.openPhonePicker(KindDI); // no channel row: nothing opens
         QVERIFY(!r.picker.dialog());
-    }
-
-    // Renders the phone page and the picker into OVRA_SCREENSHOT_DIR when it is set.
-    void screenshots() {
-        const QString dir = qEnvironmentVariable("OVRA_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            QSKIP("OVRA_SCREENSHOT_DIR not set");
-        Tables tables;
-        PhonePage page(tables);
-        page.resize(page.sizeHint().expandedTo(QSize(640, 600)));
-        MsgRecorder boxes;
-        for (int k = 1; k <= 5; ++k)
-            page.commands()->addPhone(PickerRig::number(k));
-        page.show();
-        QVERIFY(page.grab().save(QDir(dir).filePath("phonepage.png")));
-        PickerRig r;
-        PhoneSelDialog *d = r.open(KindDI, "5");
-        QTRY_VERIFY_WITH_TIMEOUT(r.filled(), 1000);
-        QVERIFY(d->grab().save(QDir(dir).filePath("phonepicker.png")));
     }
 };
 
