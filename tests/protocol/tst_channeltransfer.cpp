@@ -9,6 +9,7 @@
 #include "protocol/requests.h"
 
 #include "fakeframeport.h"
+#include "reference.h"
 #include "simlink.h"
 
 #include <QElapsedTimer>
@@ -19,7 +20,11 @@
 namespace {
 
 constexpr std::uint8_t kSub[kChannelKinds] = {2, 3, 1, 4}; // DI, AI, DO, AO on the wire
-constexpr int kReplyWaitMs = 5000;
+constexpr int kReplyWaitMs = kLoadCeilingMs;
+// A shortened time-out that is still well beyond a reply's time (300 ms of quiet after
+// it), so that a loaded machine does not turn a late reply into a resend.
+constexpr int kShortTimeoutMs = 1500;
+constexpr int kEarlyMs = 20; // clock rounding
 
 // A channel record whose first byte (the filter time or power-on mode) tells it apart.
 QByteArray record(ChannelKind k, int tag) {
@@ -150,6 +155,8 @@ private slots:
     }
 
     void silentUnitIsAskedFourTimesFiveSecondsApartThenTheReadStops() {
+        constexpr int kTimeoutMs = 5000;
+        const QByteArray firstChannel = QByteArray::fromHex("688A00020200");
         Rig rig;
         QVERIFY(rig.sim.open());
         rig.sim.unit.setFailure(SimUnit::Failure::Silence);
@@ -158,17 +165,37 @@ private slots:
         QObject::connect(&rig.sim.unit, &SimUnit::requestReceived,
                          [&](const QByteArray &) { sentAt << clock.elapsed(); });
         QSignalSpy stopped(&rig.transfer, &ChannelTransfer::stopped);
+        qint64 stoppedAt = -1;
+        QObject::connect(&rig.transfer, &ChannelTransfer::stopped,
+                         [&] { stoppedAt = clock.elapsed(); });
         clock.start();
         QVERIFY(rig.transfer.startRead(KindDI));
-        QVERIFY(stopped.wait(25000));
-        const qint64 stoppedAt = clock.elapsed();
+        // References at the pace of the time-out, started with the first request: by
+        // reference k the request has gone k + 2 times; by the fourth the read has stopped.
+        QByteArray written;
+        QList<int> sentAtTick;
+        bool readingAtEnd = true;
+        ReferenceTicks ticks;
+        ticks.start(kTimeoutMs, kTimeoutMs, 4, [&](int k) {
+            written += rig.sim.link.takeWritten();
+            sentAtTick << int(written.count(firstChannel));
+            if (k == 3)
+                readingAtEnd = rig.transfer.reading(KindDI);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.done(), 4 * kTimeoutMs + kLoadCeilingMs);
 
         const QStringList expected(4, QStringLiteral("req 2 0"));
         QCOMPARE(rig.events, expected);
         QCOMPARE(sentAt.size(), 4);
-        for (int i = 0; i < 4; ++i)
-            QVERIFY2(qAbs(sentAt[i] - 5000 * i) < 500, qPrintable(QString::number(sentAt[i])));
-        QVERIFY2(qAbs(stoppedAt - 20000) < 500, qPrintable(QString::number(stoppedAt)));
+        // Never late.
+        QCOMPARE(sentAtTick, (QList<int>{2, 3, 4, 4}));
+        QVERIFY(!readingAtEnd);
+        // Never early: request k not before k time-outs, the stop not before four.
+        for (int k = 0; k < 4; ++k)
+            QVERIFY2(sentAt[k] >= kTimeoutMs * k - kEarlyMs,
+                     qPrintable(QString::number(sentAt[k])));
+        QVERIFY2(stoppedAt >= 4 * kTimeoutMs - kEarlyMs, qPrintable(QString::number(stoppedAt)));
+        QCOMPARE(stopped.count(), 1);
         QVERIFY(!rig.transfer.reading(KindDI));
         QCOMPARE(rig.notices.size(), 1);
         QVERIFY(rig.notices[0].contains(QStringLiteral("开关量输入 CH1")));
@@ -178,7 +205,7 @@ private slots:
     void answerAfterResendsStartsTheCountAgain() {
         Rig rig;
         QVERIFY(rig.sim.open());
-        rig.transfer.setTimeoutMs(700);
+        rig.transfer.setTimeoutMs(kShortTimeoutMs);
         rig.store(KindDI, 2);
         // The unit misses channel 1 twice and channel 2 three times.
         QMap<int, int> silentLeft{{0, 2}, {1, 3}};
@@ -192,7 +219,7 @@ private slots:
                                         rig.sim.unit.record(2, std::uint8_t(index)));
         });
         QVERIFY(rig.transfer.startRead(KindDI));
-        QVERIFY(rig.waitIdle(KindDI, 15000));
+        QVERIFY(rig.waitIdle(KindDI, 5 * kShortTimeoutMs + kReplyWaitMs));
         QCOMPARE(rig.requestsOf(KindDI).count(QStringLiteral("req 2 0")), 3);
         QCOMPARE(rig.requestsOf(KindDI).count(QStringLiteral("req 2 1")), 4);
         QCOMPARE(rig.requestsOf(KindDI).count(QStringLiteral("req 2 2")), 1);
@@ -203,7 +230,7 @@ private slots:
     void kindsTimeOutOnTheirOwn() {
         Rig rig;
         QVERIFY(rig.sim.open());
-        rig.transfer.setTimeoutMs(700);
+        rig.transfer.setTimeoutMs(kShortTimeoutMs);
         rig.store(KindDI, 2);
         // AO requests go unanswered; DI is served from the store.
         rig.sim.unit.setFrameRule(0x8A, [&](const QByteArray &f) -> QByteArray {
@@ -216,7 +243,7 @@ private slots:
         QVERIFY(rig.transfer.startRead(KindDI));
         QVERIFY(rig.waitIdle(KindDI));
         QVERIFY(rig.transfer.reading(KindAO)); // the DI end leaves AO running
-        QVERIFY(rig.waitIdle(KindAO, 6000));
+        QVERIFY(rig.waitIdle(KindAO, 4 * kShortTimeoutMs + kReplyWaitMs));
         QCOMPARE(rig.requestsOf(KindAO), QStringList(4, QStringLiteral("req 4 0")));
         QCOMPARE(rig.requestsOf(KindDI),
                  (QStringList{"req 2 0", "req 2 1", "req 2 2"})); // never resent as AO or DI
@@ -232,7 +259,7 @@ private slots:
         rig.store(KindDI, 1);
         rig.store(KindAO, 1);
         QVERIFY(rig.transfer.startReadAllFrom(KindDI));
-        QVERIFY(rig.sim.unit.waitFor([&] { return rig.chainEnded > 0; }, 8000));
+        QVERIFY(rig.sim.unit.waitFor([&] { return rig.chainEnded > 0; }, kReplyWaitMs));
         QStringList requests;
         for (const QString &e : rig.events)
             if (e.startsWith(QLatin1String("req")))
@@ -389,14 +416,14 @@ private slots:
     void writeLongerThanOneTimeOutGoesOnWhileRowsAreAcknowledged() {
         Rig rig;
         QVERIFY(rig.sim.open());
-        constexpr int kTimeoutMs = 1000;
-        constexpr int kRows = 6; // each row takes the 300 ms quiet time at least
+        constexpr int kTimeoutMs = kShortTimeoutMs;
+        constexpr int kRows = 8; // each row takes the 300 ms quiet time at least
         rig.transfer.setTimeoutMs(kTimeoutMs);
         fillDiRows(*rig.tables.channel[KindDI], kRows);
         QElapsedTimer clock;
         clock.start();
         QVERIFY(rig.transfer.startWrite(KindDI));
-        QVERIFY(rig.waitIdle(KindDI, 15000));
+        QVERIFY(rig.waitIdle(KindDI));
         QVERIFY2(clock.elapsed() > kTimeoutMs, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(rig.requestsOf(KindDI).size(), kRows);
         QCOMPARE(rig.events.count(), 2 * kRows);
@@ -419,7 +446,7 @@ private slots:
         QCOMPARE(rig.notices.size(), 1);
         QVERIFY(rig.notices[0].contains(QStringLiteral("开关量输入 CH2")));
         QVERIFY(rig.notices[0].contains(QStringLiteral("拒绝")));
-        QTest::qWait(400);
+        QVERIFY(passTime(400));
         QCOMPARE(rig.requestsOf(KindDI).size(), 2);
     }
 
@@ -473,7 +500,7 @@ private slots:
         QVERIFY(d.transfer.startWrite(KindDI));
         d.ack(KindDI, 0, 126);
         if (how == "timeout")
-            QTRY_VERIFY_WITH_TIMEOUT(!d.transfer.writing(KindDI), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(!d.transfer.writing(KindDI), kReplyWaitMs);
         else if (how == "refused")
             d.ack(KindDI, 1, 0);
         QVERIFY(!d.transfer.writing(KindDI));
