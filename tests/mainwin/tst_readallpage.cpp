@@ -11,6 +11,7 @@
 #include "mainwin/tabstrip.h"
 #include "app/tool.h"
 #include "msgrecorder.h"
+#include "reference.h"
 #include "protocol/acqsettings.h"
 #include "protocol/devrecord.h"
 #include "protocol/readall.h"
@@ -28,8 +29,12 @@
 
 namespace {
 
-constexpr int kWaitMs = 10000;
-constexpr int kShortTimeoutMs = 400;
+constexpr int kWaitMs = kLoadCeilingMs;
+// A shortened device time-out that is still well beyond a reply's time (300 ms of quiet
+// after it), so that a loaded machine does not turn a late reply into a time-out.
+constexpr int kShortTimeoutMs = 1500;
+// A device time-out beyond every wait of a test: what ends a transfer then is the unit.
+constexpr int kNoTimeoutMs = 10 * kWaitMs;
 constexpr std::uint8_t kExDev = 6;
 constexpr std::uint8_t kAcqSet = 7;
 
@@ -107,7 +112,7 @@ private slots:
         r.storeDevices(17);
         r.unit.setChannelCounts(1, 0, 0, 0);
         r.page.cmdReadDev()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!r.reading(), 3 * kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!r.reading(), kWaitMs);
         QCOMPARE(r.grid.rows(), 17);
         QCOMPARE(r.unit.requests().size(), 18); // settings and slots 0..16
         QCOMPARE(r.unit.requests().last(), readRequest(kExDev, 16));
@@ -138,7 +143,8 @@ private slots:
         QCOMPARE(r.w.linkState().progressPos(), 0);
     }
 
-    // A refusal ends "更新设置" at once and says which record the unit refused.
+    // A refusal ends "更新设置" at once (the time-out cannot) and says which record the
+    // unit refused.
     void refusedWriteEndsWithItsNotice_data() {
         QTest::addColumn<QByteArray>("refused"); // start of the request the unit refuses
         QTest::addColumn<QString>("notice");
@@ -151,6 +157,7 @@ private slots:
         QFETCH(QString, notice);
         Rig r;
         QVERIFY(r.open());
+        r.tool.requests().setDeviceTimeoutMs(kNoTimeoutMs);
         for (int row = 1; row <= 3; ++row)
             Grid2x_Update(r.grid, row, device(row), {});
         connect(&r.unit, &SimUnit::requestReceived, &r.unit, [&](const QByteArray &request) {
@@ -159,30 +166,24 @@ private slots:
         });
         r.page.cmdGengXin()->click();
         QVERIFY(r.writing());
-        // Well before the 5 s time-out.
-        QTRY_VERIFY_WITH_TIMEOUT(!r.writing(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!r.writing(), kWaitMs);
         QCOMPARE(r.w.notice()->text(), notice);
         QVERIFY(r.page.grid()->isEnabled());
         r.page.cmdReadDev()->click(); // the next operation takes the notice away
         QCOMPARE(r.w.notice()->text(), QString());
     }
 
-    // Sixteen devices: the sixteenth acknowledgement ends the write, not the time-out,
-    // and nothing is reported.
+    // Sixteen devices: the sixteenth acknowledgement ends the write (the time-out
+    // cannot), and nothing is reported.
     void sixteenDevicesAreWrittenWithoutANotice() {
         Rig r;
         QVERIFY(r.open());
+        r.tool.requests().setDeviceTimeoutMs(kNoTimeoutMs);
         for (int row = 1; row <= 16; ++row)
             Grid2x_Update(r.grid, row, device(row), {});
-        QElapsedTimer sinceLast;
-        connect(&r.unit, &SimUnit::recordWritten, &r.unit, [&](std::uint8_t sub, std::uint8_t i) {
-            if (sub == kExDev && i == 15)
-                sinceLast.start();
-        });
         r.page.cmdGengXin()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(sinceLast.isValid(), 3 * kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!r.writing(), 3500);
-        QVERIFY(sinceLast.elapsed() < 3500); // not the 5 s time-out
+        QTRY_VERIFY_WITH_TIMEOUT(!r.writing(), kWaitMs);
+        QCOMPARE(r.unit.record(kExDev, 15), Grid2xToBytes(r.grid, 16, {}));
         QCOMPARE(r.unit.requests().size(), 17);
         QCOMPARE(r.w.notice()->text(), QString());
         QCOMPARE(r.w.linkState().progressPos(), 0);
@@ -348,18 +349,31 @@ private slots:
         QCOMPARE(order.mid(0, expected.size()), expected);
     }
 
-    // The one test on the real 5 s device time-out.
+    // The one test on the real 5 s device time-out: the read ends no sooner (a coarse
+    // timer may fire 5 % early), and by a reference started with it, as much late and a
+    // margin more.
     void deviceTimeOutIsFiveSeconds() {
+        constexpr int kTimeoutMs = 5000;
+        constexpr int kCoarseMs = kTimeoutMs / 20;
         Rig r;
         QVERIFY(r.open());
         r.unit.setFailure(SimUnit::Failure::Silence);
+        DeviceList *list = &r.tool.deviceList();
         QElapsedTimer clock;
+        qint64 endedAt = -1;
+        connect(list, &DeviceList::stateChanged, list, [&] {
+            if (endedAt < 0 && !list->readRunning())
+                endedAt = clock.elapsed();
+        });
         clock.start();
         r.page.cmdReadDev()->click();
-        QTest::qWait(4500);
-        QVERIFY(r.reading());
-        QTRY_VERIFY_WITH_TIMEOUT(!r.reading(), 2000);
-        QVERIFY(clock.elapsed() >= 4750); // a coarse timer may fire 5 % early
+        QVERIFY(list->readRunning());
+        bool readingAfter = true;
+        Reference after([&] { readingAfter = r.reading(); });
+        after.start(kTimeoutMs + kCoarseMs + 50);
+        QTRY_VERIFY_WITH_TIMEOUT(after.fired(), kWaitMs);
+        QVERIFY(!readingAfter);
+        QVERIFY2(endedAt >= kTimeoutMs - kCoarseMs, qPrintable(QString::number(endedAt)));
         QVERIFY(r.page.cmdGengXin()->isEnabled());
     }
 };

@@ -87,7 +87,9 @@ private:
 
 // How long a wait for a condition may take on a loaded machine before it fails: far
 // beyond what the protocol needs, since a wait that holds returns as soon as it does.
-constexpr int kLoadCeilingMs = 60000;
+// (A QTRY_ wait that fails goes on for twice as long again, to tell whether more time
+// would have done: within a test's time limit still.)
+constexpr int kLoadCeilingMs = 30000;
 
 // Runs the event loop until a reference started now has fired: every timer of the tool
 // that falls due within ms has fired by then, on a loaded machine as well. For checks
