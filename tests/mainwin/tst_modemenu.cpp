@@ -4,12 +4,17 @@
 #include "mainwin/mainwindow.h"
 #include "mainwin/modemenu.h"
 #include "msgrecorder.h"
+#include "reference.h"
 #include "simlink.h"
 #include "simunit.h"
 
 #include <QAction>
 #include <QSignalSpy>
 #include <QTest>
+
+namespace {
+constexpr int kWaitMs = kLoadCeilingMs;
+} // namespace
 
 class TestModeMenu : public QObject {
     Q_OBJECT
@@ -34,14 +39,13 @@ private slots:
             MsgRecorder ok(MsgResult::Ok);
             m.mnuINIT->trigger();
         }
-        QVERIFY(unit.waitForRequests(1, 2000));
-        QTest::qWait(100);
+        QVERIFY(unit.waitForRequests(1, kWaitMs));
+        int sent = 1;
         for (QAction *a :
              {m.mnuDTU_83XX, m.mnuDTU_61XX, m.mnuDTU_61RM, m.mnuDTU_64XX, m.mnuDTU_92XX}) {
             a->trigger();
-            QTest::qWait(60); // the unit ends a text command after 20 ms of quiet
+            QVERIFY(unit.waitForRequests(++sent, kWaitMs)); // one command a preset
         }
-        QVERIFY(unit.waitForRequests(6, 2000));
         const QList<QByteArray> expected = {"QZ+LOAD",   "QZ+LOAD",   "QZ+LOAD=1",
                                             "QZ+LOAD=2", "QZ+LOAD=3", "QZ+LOAD=4"};
         QCOMPARE(unit.requests(), expected);
