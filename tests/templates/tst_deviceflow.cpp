@@ -20,6 +20,7 @@
 #include "templates/wizarddialog.h"
 
 #include "msgrecorder.h"
+#include "reference.h"
 #include "simlink.h"
 #include "simunit.h"
 #include "wizardfixture.h"
@@ -39,8 +40,8 @@ namespace {
 
 constexpr int kSubExDev = 0x06;
 constexpr int kSubAcq = 0x07;
-constexpr int kWaitMs = 3000;
-constexpr int kUserSettleMs = 300; // the wizard's deferred load and model-list refresh
+constexpr int kWaitMs = kLoadCeilingMs;
+constexpr int kQuietMs = 300; // nothing is to be sent meanwhile
 
 // Types text into a field key by key, as the keyboard does (Chinese included).
 void typeInto(QWidget *w, const QString &text, bool replace = true) {
@@ -110,6 +111,12 @@ struct Flow {
     DevicePage &page() { return *tool->window().devicePage(); }
     DeviceList &list() { return tool->deviceList(); }
     WizardDialog *wizard() { return openedWizard(*tool); }
+    // The open wizard has run its deferred load, and its model list is not waiting to
+    // be refreshed: what a user sees once the form has come up.
+    bool settled() {
+        WizardDialog *w = wizard();
+        return w && !w->timer1()->isActive() && tool->templates().DevNamesReloaded <= 0;
+    }
     QLineEdit *field(W::Text t) { return wizard()->field(t); }
     QComboBox *combo(W::List l) { return wizard()->list(l); }
 
@@ -235,7 +242,7 @@ private slots:
         QVERIFY(!f.page().grid()->isEnabled());
         QCOMPARE(g.rows(), 2);
         QCOMPARE(g.text(1, ColMark), QStringLiteral("*"));
-        QTest::qWait(kUserSettleMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled(), kWaitMs);
 
         QCOMPARE(f.combo(W::ComboDevName)->currentText(), QStringLiteral("其它设备"));
         QVERIFY(choose(f.combo(W::ComboDevType), "模拟入"));
@@ -281,7 +288,7 @@ private slots:
         QCOMPARE(f.field(W::TextCRC)->text(), QStringLiteral("C4 0B"));
         QVERIFY(f.field(W::TextCRC)->isVisible());
         f.finish();
-        QTRY_VERIFY(!f.wizard());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.wizard(), kWaitMs);
         QVERIFY(f.page().grid()->isEnabled());
         QVERIFY(boxes.shown.isEmpty());
 
@@ -332,13 +339,13 @@ private slots:
         QVERIFY(f.wizard());
         QCOMPARE(g.rows(), 3);
         QCOMPARE(g.text(2, ColDevNo), QStringLiteral("DEV1"));
-        QTest::qWait(kUserSettleMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled(), kWaitMs);
         QCOMPARE(f.wizard()->nameBox()->currentText(), QStringLiteral("温湿度表"));
         QVERIFY(choose(f.combo(W::ComboDevType), "开入"));
         typeInto(f.field(W::TextChNum), "8");
         typeInto(f.field(W::TextCmdStr), "01 02 00 00 00 08 ");
         f.finish();
-        QTRY_VERIFY(!f.wizard());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.wizard(), kWaitMs);
         // The name was stored before: asked, and "否" replaced the template.
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(boxes.shown[0].text, WizardModel::duplicateQuestion("温湿度表"));
@@ -354,7 +361,7 @@ private slots:
 
         // --- Third device: a Modbus write device without a name ---------------------
         QTest::mouseClick(f.page().cmdXinJian(), Qt::LeftButton);
-        QTest::qWait(kUserSettleMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled(), kWaitMs);
         QVERIFY(choose(f.combo(W::ComboDevType), "开出"));
         QVERIFY(choose(f.combo(W::ComboDataRW), "下置（写）"));
         f.wizard()->nameBox()->lineEdit()->selectAll();
@@ -363,7 +370,7 @@ private slots:
         typeInto(f.field(W::TextCmdStr), "01 06 00 01 ");
         QCOMPARE(f.field(W::TextDataVal)->text(), QStringLiteral("00 00 "));
         f.finish();
-        QTRY_VERIFY(!f.wizard());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.wizard(), kWaitMs);
         QCOMPARE(g.rows(), 4);
         QCOMPARE(g.text(3, ColDevName), QStringLiteral("其它设备"));
         QCOMPARE(g.text(3, ColCmdLen), QStringLiteral("6"));
@@ -371,10 +378,10 @@ private slots:
 
         // --- A fourth device cancelled in new mode is gone again --------------------
         QTest::mouseClick(f.page().cmdXinJian(), Qt::LeftButton);
-        QTest::qWait(kUserSettleMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled(), kWaitMs);
         QCOMPARE(g.rows(), 5);
         QTest::mouseClick(f.wizard()->cmdQuXiao(), Qt::LeftButton);
-        QTRY_VERIFY(!f.wizard());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.wizard(), kWaitMs);
         QCOMPARE(g.rows(), 4);
         QVERIFY(f.page().grid()->isEnabled());
 
@@ -384,7 +391,7 @@ private slots:
         f.doubleClickRow(1);
         QVERIFY(f.wizard());
         QCOMPARE(f.wizard()->windowTitle(), QStringLiteral("编辑-数据解析-1"));
-        QTest::qWait(kUserSettleMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled(), kWaitMs);
         QCOMPARE(f.combo(W::ComboDevType)->currentText(), QStringLiteral("模拟入"));
         QCOMPARE(f.combo(W::ComboXieYi)->currentText(), QStringLiteral("自定义"));
         QCOMPARE(f.field(W::TextCheckStart)->text(), QStringLiteral("1"));
@@ -396,7 +403,7 @@ private slots:
         {
             MsgRecorder keep(MsgResult::Cancel); // store nothing, keep the rewritten row
             f.finish();
-            QTRY_VERIFY(!f.wizard());
+            QTRY_VERIFY_WITH_TIMEOUT(!f.wizard(), kWaitMs);
             QCOMPARE(keep.shown.size(), 1);
         }
         QCOMPARE(int(boxes.shown.size()), asked);
@@ -502,7 +509,7 @@ private slots:
         QStringList shown;
         for (const Case &c : cases) {
             QTest::mouseClick(f.page().cmdXinJian(), Qt::LeftButton);
-            QTest::qWait(kUserSettleMs);
+            QTRY_VERIFY_WITH_TIMEOUT(f.settled(), kWaitMs);
             QVERIFY(choose(f.combo(W::ComboDevType), "开出"));
             QVERIFY(choose(f.combo(W::ComboDataRW), "下置（写）"));
             f.wizard()->nameBox()->lineEdit()->clear();
@@ -515,12 +522,12 @@ private slots:
             QVERIFY(f.field(W::TextCRC)->isVisible());
             shown << f.field(W::TextCRC)->text();
             f.finish();
-            QTRY_VERIFY(!f.wizard());
+            QTRY_VERIFY_WITH_TIMEOUT(!f.wizard(), kWaitMs);
         }
 
         // 41 bytes: refused at Finish, the wizard stays open and the new row unchanged.
         QTest::mouseClick(f.page().cmdXinJian(), Qt::LeftButton);
-        QTest::qWait(kUserSettleMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled(), kWaitMs);
         const QStringList newRow = rowCells(g, 4);
         typeInto(f.field(W::TextCmdStr), QString("01 ").repeated(41));
         f.finish();
@@ -529,7 +536,7 @@ private slots:
         QVERIFY(f.wizard());
         QCOMPARE(rowCells(g, 4), newRow);
         QTest::mouseClick(f.wizard()->cmdQuXiao(), Qt::LeftButton);
-        QTRY_VERIFY(!f.wizard());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.wizard(), kWaitMs);
         QCOMPARE(g.rows(), 4);
 
         f.unit.clearReceived();
@@ -661,12 +668,12 @@ private slots:
                                        {"DC200", "模拟出", "下置（写）"}};
         for (const QStringList &p : picks) {
             QTest::mouseClick(f.page().cmdXinJian(), Qt::LeftButton);
-            QTest::qWait(kUserSettleMs);
+            QTRY_VERIFY_WITH_TIMEOUT(f.settled(), kWaitMs);
             QVERIFY(choose(f.combo(W::ComboDevName), p[0]));
             QVERIFY(choose(f.combo(W::ComboDevType), p[1]));
             QVERIFY(choose(f.combo(W::ComboDataRW), p[2]));
             f.finish();
-            QTRY_VERIFY(!f.wizard());
+            QTRY_VERIFY_WITH_TIMEOUT(!f.wizard(), kWaitMs);
         }
         QCOMPARE(g.rows(), 11);
 
@@ -688,9 +695,9 @@ private slots:
                 QCOMPARE(record.toHex(' '), records[row - 1].toHex(' '));
             f.doubleClickRow(row);
             QVERIFY(f.wizard());
-            QTest::qWait(kUserSettleMs);
+            QTRY_VERIFY_WITH_TIMEOUT(f.settled(), kWaitMs);
             f.finish();
-            QTRY_VERIFY(!f.wizard());
+            QTRY_VERIFY_WITH_TIMEOUT(!f.wizard(), kWaitMs);
             QCOMPARE(rowCells(g, row), cells);
             QCOMPARE(Grid2xToBytes(g, row, names).toHex(' '), record.toHex(' '));
         }
@@ -712,16 +719,16 @@ private slots:
         for (int row : {1, 2}) {
             f.doubleClickRow(row);
             QVERIFY(f.wizard());
-            QTest::qWait(kUserSettleMs);
+            QTRY_VERIFY_WITH_TIMEOUT(f.settled(), kWaitMs);
             QVERIFY(f.rowOpsLocked());
             f.unit.clearReceived();
             f.pressEveryRowButton(2);
-            QVERIFY(!f.unit.waitForRequests(1, kUserSettleMs));
+            QVERIFY(!f.unit.waitForRequests(1, kQuietMs));
             QCOMPARE(allRows(g), before);
             g.setRow(3 - row); // as a device write moves the selection
             typeInto(f.field(W::TextChNum), "7");
             f.finish();
-            QTRY_VERIFY(!f.wizard());
+            QTRY_VERIFY_WITH_TIMEOUT(!f.wizard(), kWaitMs);
             QVERIFY(f.rowOpsFree());
             QList<QStringList> edited = before;
             edited[row][ColDevChNum] = "7";
@@ -737,7 +744,7 @@ private slots:
         QCOMPARE(g.rows(), 4);
         g.setRow(1);
         QTest::mouseClick(f.wizard()->cmdQuXiao(), Qt::LeftButton);
-        QTRY_VERIFY(!f.wizard());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.wizard(), kWaitMs);
         QCOMPARE(allRows(g), before);
 
         // A write running: the rows are sent one by one, so no row can be added, removed
@@ -764,10 +771,10 @@ private slots:
         f.doubleClickRow(1);
         QVERIFY(f.wizard());
         QCOMPARE(f.wizard()->model().row(), 1);
-        QTest::qWait(kUserSettleMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled(), kWaitMs);
         typeInto(f.field(W::TextChNum), "9");
         f.finish();
-        QTRY_VERIFY(!f.wizard());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.wizard(), kWaitMs);
         QList<QStringList> edited = before;
         edited[1][ColDevChNum] = "9";
         QCOMPARE(allRows(g), edited);
@@ -787,7 +794,7 @@ private slots:
             QVERIFY(f.wizard());
             const int held = newRow ? 4 : 2;
             QCOMPARE(f.wizard()->model().row(), held);
-            QTest::qWait(kUserSettleMs);
+            QTRY_VERIFY_WITH_TIMEOUT(f.settled(), kWaitMs);
             f.unit.clearReceived();
             f.tool->exchange().begin(QStringLiteral("连接读取")); // as "连接" does
             f.tool->requests().readAcqSet();                      // the read-all's first step
@@ -795,8 +802,8 @@ private slots:
             // Read up to the first empty slot.
             QVERIFY(f.unit.waitFor(
                 [&] { return f.requestsWith(0x8A, kSubExDev).size() == stored + 1; }, kWaitMs));
-            QTest::qWait(kUserSettleMs);
-            QVERIFY(f.rowOpsFree());
+            // The reply to the empty slot ends the list and frees the row operations.
+            QTRY_VERIFY_WITH_TIMEOUT(f.rowOpsFree(), kWaitMs);
             QCOMPARE(g.rows(), stored + 1);
             QCOMPARE(g.text(held, ColDevNo), QString("DEV%1").arg(held - 1));
             QCOMPARE(g.text(held, ColDevChNum), QString::number(10 + held - 1));
