@@ -8,12 +8,14 @@
 #include "mainwin/tabstrip.h"
 #include "app/tool.h"
 #include "msgrecorder.h"
+#include "reference.h"
 #include "protocol/channeltransfer.h"
 #include "protocol/requests.h"
 #include "simunit.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -21,8 +23,13 @@
 
 namespace {
 
-constexpr int kSequenceMs = 30000;
+constexpr int kSequenceMs = kLoadCeilingMs;
 constexpr int kShortDeviceTimeoutMs = 1500; // longer than a reply takes
+// The read-all's last two steps, the information text and the phone table, have 5 s
+// each for their reply. A slow unit answers each well inside that, but both together
+// take longer.
+constexpr int kSlowInfoTextMs = 3500;
+constexpr int kSlowPhoneTableMs = 2500;
 constexpr std::uint8_t kExDev = 6;
 constexpr std::uint8_t kPhoneTab = 0x10;
 const QString kEnd = QStringLiteral("结束");
@@ -93,7 +100,7 @@ private slots:
         QCOMPARE(r.w.tables().channel[KindDI]->text(2, 1), QString("CH2"));
         QVERIFY(r.w.tabStrip()->isEnabled());
         QVERIFY(r.w.devicePage()->isEnabled());
-        QTRY_VERIFY(!r.dialog());
+        QTRY_VERIFY_WITH_TIMEOUT(!r.dialog(), kSequenceMs);
         QVERIFY(r.notice().isEmpty());
 
         // The unit saw the whole sequence in its order, ending with the phone table.
@@ -124,7 +131,7 @@ private slots:
         QCOMPARE(r.rows(KindDO), 5);
         QCOMPARE(r.rows(KindAI), 9);
         QCOMPARE(r.rows(KindAO), 3);
-        QTRY_VERIFY(!r.dialog());
+        QTRY_VERIFY_WITH_TIMEOUT(!r.dialog(), kSequenceMs);
         r.w.link().close();
     }
 
@@ -153,12 +160,13 @@ private slots:
         QVERIFY2(r.notice().contains(QStringLiteral("扩展设备 DEV1")), qPrintable(r.notice()));
         QVERIFY2(r.notice().contains(QStringLiteral("读取设置")), qPrintable(r.notice()));
         QVERIFY(r.dialog());
-        QTRY_VERIFY(r.dialog()->label4()->text().contains(QStringLiteral("扩展设备 DEV1")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            r.dialog()->label4()->text().contains(QStringLiteral("扩展设备 DEV1")), kSequenceMs);
         QVERIFY(r.dialog()->label3()->text().contains(QStringLiteral("读取设置")));
         QVERIFY(r.dialog()->command1(0)->isEnabled()); // connecting again carries on too
         QVERIFY(r.w.devicePage()->isEnabled());
         QCOMPARE(r.w.linkState().readAllMode(), 1);
-        QTest::qWait(2 * kShortDeviceTimeoutMs);
+        QVERIFY(passTime(2 * kShortDeviceTimeoutMs));
         QVERIFY(r.dialog());
         QVERIFY(!r.notice().isEmpty()); // it stays while nothing else starts
 
@@ -167,7 +175,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(r.w.linkState().progressText(), kEnd, kSequenceMs);
         QCOMPARE(r.w.tables().device->rows(), 3);
         QCOMPARE(r.rows(KindDI), 2);
-        QTRY_VERIFY(!r.dialog());
+        QTRY_VERIFY_WITH_TIMEOUT(!r.dialog(), kSequenceMs);
         QVERIFY(r.notice().isEmpty());
         r.w.link().close();
     }
@@ -205,7 +213,7 @@ private slots:
         QCOMPARE(r.notice(), QStringLiteral("读取未完成：") + what + QStringLiteral("。点") +
                                  (carryOn == "读取信息" ? "菜单" : "") + "“" + carryOn +
                                  "”或重新连接继续读取");
-        QTRY_COMPARE(r.dialog()->label4()->text(), what);
+        QTRY_COMPARE_WITH_TIMEOUT(r.dialog()->label4()->text(), what, kSequenceMs);
         QVERIFY(r.dialog()->label3()->text().contains(carryOn));
 
         quiet = false;
@@ -216,8 +224,59 @@ private slots:
         QVERIFY(r.notice().isEmpty());
         QVERIFY(!r.w.linkState().halted());
         QTRY_COMPARE_WITH_TIMEOUT(r.w.linkState().progressText(), kEnd, kSequenceMs);
-        QTRY_VERIFY(!r.dialog());
+        QTRY_VERIFY_WITH_TIMEOUT(!r.dialog(), kSequenceMs);
         QCOMPARE(r.rows(KindDI), 2);
+        r.w.link().close();
+    }
+
+    // A slow unit that answers every step: the information text comes 3.5 s after its
+    // request and the phone table 2.5 s after its own, more than the 5 s time-out of the
+    // tail in all. Each step has its own time-out, so the sequence ends without a halt.
+    void slowInformationTextAndPhoneTableStillEnd() {
+        Rig r;
+        r.unit.setChannelCounts(1, 0, 0, 0);
+        r.storeChannels(2, 126, 1);
+        // One number, 13900000001: check byte (the sum of the rest), count, its entry.
+        QByteArray phones = QByteArray::fromHex("3C01013900000001");
+        phones.append(QByteArray(162 - phones.size(), '\0'));
+        r.unit.setRecord(kPhoneTab, 0, phones);
+        QElapsedTimer clock;
+        qint64 infoAskedAt = -1;
+        qint64 phoneAnsweredAt = -1;
+        QObject::connect(&r.unit, &SimUnit::requestReceived, &r.unit,
+                         [&](const QByteArray &request) {
+                             int delayMs = 0;
+                             if (request.startsWith("QZ+LIST")) {
+                                 delayMs = kSlowInfoTextMs;
+                                 infoAskedAt = clock.elapsed();
+                             } else if (request.startsWith(QByteArray::fromHex("688A000210"))) {
+                                 delayMs = kSlowPhoneTableMs;
+                             }
+                             r.unit.setReplyDelayMs(delayMs);
+                         });
+        QObject::connect(&r.w.link(), &SerialLink::packetReceived, &r.unit,
+                         [&](const QByteArray &packet) {
+                             if (packet.startsWith(QByteArray::fromHex("680A00A61000")))
+                                 phoneAnsweredAt = clock.elapsed();
+                         });
+        QStringList halts;
+        LinkState &state = r.w.linkState();
+        QObject::connect(&state, &LinkState::progressChanged, &state, [&] {
+            if (state.halted() && !halts.contains(state.haltWhat()))
+                halts << state.haltWhat();
+        });
+        clock.start();
+        QVERIFY(r.connect());
+        QTRY_COMPARE_WITH_TIMEOUT(state.progressText(), kEnd, kSequenceMs);
+        QVERIFY2(halts.isEmpty(), qPrintable(halts.join(", ")));
+        QVERIFY(r.notice().isEmpty());
+        // The unit was as slow as meant: its phone table came past the tail's 5 s.
+        QVERIFY(infoAskedAt >= 0);
+        QVERIFY2(phoneAnsweredAt - infoAskedAt >= kSlowInfoTextMs + kSlowPhoneTableMs,
+                 qPrintable(QString::number(phoneAnsweredAt - infoAskedAt)));
+        QTRY_VERIFY_WITH_TIMEOUT(!r.dialog(), kSequenceMs);
+        QCOMPARE(r.w.tables().phone->rows(), 2);
+        QCOMPARE(r.w.tables().phone->text(1, 2), QStringLiteral("13900000001"));
         r.w.link().close();
     }
 
@@ -241,7 +300,7 @@ private slots:
         r.w.tables().phone->setRows(3);
         QVERIFY(r.connect());
         QTRY_COMPARE_WITH_TIMEOUT(r.w.linkState().progressText(), kEnd, kSequenceMs);
-        QTRY_VERIFY(!r.dialog());
+        QTRY_VERIFY_WITH_TIMEOUT(!r.dialog(), kSequenceMs);
         QCOMPARE(r.w.tables().phone->rows(), 1);
         r.w.link().close();
     }
