@@ -8,6 +8,7 @@
 #include "mainwin/statusnotice.h"
 #include "app/tool.h"
 #include "msgrecorder.h"
+#include "reference.h"
 #include "protocol/channeltransfer.h"
 #include "protocol/iotest.h"
 #include "protocol/requests.h"
@@ -22,10 +23,10 @@
 
 namespace {
 
-constexpr int kWaitMs = 10000;
-// Channel, device and settings time-outs: shortened, yet longer than a reply takes
-// (300 ms of quiet after it), so that only the loss ends a transfer.
-constexpr int kShortTimeoutMs = 1000;
+constexpr int kWaitMs = kLoadCeilingMs;
+// Channel, device and settings time-outs: shortened, yet well beyond a reply's time
+// (300 ms of quiet after it) on a loaded machine, so that only the loss ends a transfer.
+constexpr int kShortTimeoutMs = 1500;
 // Past the last channel resend (three of them) and every shortened time-out.
 constexpr int kQuietAfterLossMs = 4 * kShortTimeoutMs + 500;
 constexpr int kDiChannels = 4;
@@ -155,7 +156,7 @@ private slots:
               tool.readAllTail().infoRequestPause(), tool.readAllTail().tailReplyTimeout()})
             QVERIFY2(!t->isActive(), qPrintable(t->objectName()));
         QVERIFY(!tool.exchange().busy());
-        QTest::qWait(kQuietAfterLossMs);
+        QVERIFY(passTime(kQuietAfterLossMs));
         QCOMPARE(notices, QStringList{lostPortNotice(unit.slavePath())});
         QVERIFY(boxes.shown.isEmpty());
         QVERIFY(tool.connectDialogs().dialog()); // stays on its last phase
