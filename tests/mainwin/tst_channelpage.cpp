@@ -9,12 +9,12 @@
 #include "mainwin/tabstrip.h"
 #include "app/tool.h"
 #include "msgrecorder.h"
+#include "reference.h"
 #include "protocol/channeltransfer.h"
 #include "simlink.h"
 #include "simunit.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+constexpr int kWaitMs = kLoadCeilingMs;
 
 // Column of the recipient and link cells that new rows leave empty.
 bool filledFromEditors(ChannelKind k, int col) {
@@ -383,21 +383,15 @@ private slots:
         QVERIFY(unit.isValid());
         for (int i = 0; i < 64; ++i)
             unit.setRecord(3, std::uint8_t(i), QByteArray(140, '\0'));
-        QElapsedTimer clock;
-        qint64 lastRequestAt = -1;
-        connect(&unit, &SimUnit::requestReceived, this,
-                [&](const QByteArray &) { lastRequestAt = clock.elapsed(); });
         QVERIFY(f.open(unit));
+        // A time-out beyond the wait: what ends the read is the last reply.
+        f.tool.channels().setTimeoutMs(10 * kWaitMs);
         ChannelPage *p = f.page(KindAI);
-        clock.start();
         QTest::mouseClick(p->readButton(), Qt::LeftButton);
-        QVERIFY(unit.waitFor([&] { return p->readButton()->text() == "读取参数"; }, 60000));
-        const qint64 stoppedAt = clock.elapsed();
+        QVERIFY(unit.waitFor([&] { return p->readButton()->text() == "读取参数"; }, 2 * kWaitMs));
         QCOMPARE(unit.requests().size(), 64);
         QCOMPARE(f.grid(KindAI).rows(), 65);
         QCOMPARE(f.grid(KindAI).text(64, 1), QStringLiteral("CH64"));
-        // Ended by the last reply (one packet's quiet), not by the 5 s time-out.
-        QVERIFY2(stoppedAt - lastRequestAt < 2000, qPrintable(QString::number(stoppedAt)));
         QVERIFY(f.notice().isEmpty());
         QCOMPARE(f.loads.last(), qMakePair(int(KindAI), 64));
     }
