@@ -1,4 +1,5 @@
 #include "link/handshake.h"
+#include "reference.h"
 #include "simlink.h"
 
 #include <QDir>
@@ -313,7 +314,7 @@ private slots:
         QCOMPARE(error, SerialLink::OpenError::PortInUse);
         // The holder is not disturbed.
         QVERIFY(sim.link.sendText("QZ+X"));
-        QVERIFY(sim.unit.waitForBytes(4, 1000));
+        QVERIFY(sim.unit.waitForBytes(4, kLoadCeilingMs));
         // Once it lets go, the port opens.
         sim.link.close();
         QVERIFY(second.open(&error));
@@ -342,7 +343,7 @@ private slots:
         const QByteArray frame = QByteArray::fromHex("688a00020200318c");
         QVERIFY(sim.link.sendBinary(frame));
         QVERIFY(sim.link.sendText("QZ+SETUP"));
-        QVERIFY(sim.unit.waitForRequests(2, 1000));
+        QVERIFY(sim.unit.waitForRequests(2, kLoadCeilingMs));
         QCOMPARE(sim.unit.requests(), (QList<QByteArray>{frame, "QZ+SETUP"}));
         QCOMPARE(sim.link.takeWritten(), frame + "QZ+SETUP");
         QVERIFY(sim.link.takeWritten().isEmpty());
@@ -354,10 +355,10 @@ private slots:
         QVERIFY(sim.open());
         QSignalSpy packets(&sim.link, &SerialLink::packetReceived);
         QVERIFY(sim.link.sendText("QZ+SETUP"));
-        QVERIFY(packets.wait(2000));
+        QVERIFY(packets.wait(kLoadCeilingMs));
         QCOMPARE(packets.at(0).at(0).toByteArray(), QByteArray("QZ_SETUP\r\nOK\r\n"));
         QVERIFY(sim.link.sendText("QZ+SETUP=0"));
-        QVERIFY(packets.wait(2000));
+        QVERIFY(packets.wait(kLoadCeilingMs));
         QCOMPARE(packets.at(1).at(0).toByteArray(), QByteArray("QZ_SETUP=0\r\nOK\r\n"));
     }
 
@@ -371,15 +372,15 @@ private slots:
         sim.unit.send("part one,");
         sim.unit.sendAfter("part two,", 150);
         sim.unit.sendAfter("part three", 150);
-        QVERIFY(packets.wait(2000));
+        QVERIFY(packets.wait(kLoadCeilingMs));
         const qint64 elapsed = clock.elapsed();
         QCOMPARE(packets.at(0).at(0).toByteArray(), QByteArray("part one,part two,part three"));
         QVERIFY2(elapsed >= 300 + 300 - 20, qPrintable(QString::number(elapsed)));
 
         sim.unit.sendSplit("first half|second half", 11, 600);
-        QVERIFY(packets.wait(2000));
+        QVERIFY(packets.wait(kLoadCeilingMs));
         QCOMPARE(packets.at(1).at(0).toByteArray(), QByteArray("first half|"));
-        QVERIFY(packets.wait(2000));
+        QVERIFY(packets.wait(kLoadCeilingMs));
         QCOMPARE(packets.at(2).at(0).toByteArray(), QByteArray("second half"));
         QVERIFY(!packets.wait(500));
     }
@@ -392,7 +393,7 @@ private slots:
         QSignalSpy packets(&sim.link, &SerialLink::packetReceived);
         QVERIFY(!packets.wait(500));
         sim.unit.send("fresh");
-        QVERIFY(packets.wait(1000));
+        QVERIFY(packets.wait(kLoadCeilingMs));
         QCOMPARE(packets.at(0).at(0).toByteArray(), QByteArray("fresh"));
     }
 
@@ -406,7 +407,7 @@ private slots:
         QSignalSpy opened(&sim.link, &SerialLink::openChanged);
         QSignalSpy packets(&sim.link, &SerialLink::packetReceived);
         sim.unit.closeMaster();
-        QVERIFY(lost.wait(2000));
+        QVERIFY(lost.wait(kLoadCeilingMs));
         QVERIFY(!sim.link.isOpen());
         QCOMPARE(opened.count(), 1);
         QCOMPARE(opened.at(0).at(0).toBool(), false);

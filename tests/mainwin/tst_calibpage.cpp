@@ -8,6 +8,7 @@
 #include "protocol/channeltransfer.h"
 #include "common/twips.h"
 #include "msgrecorder.h"
+#include "reference.h"
 #include "protocol/calibration.h"
 #include "simlink.h"
 #include "simunit.h"
@@ -28,7 +29,7 @@ using namespace Calib;
 
 namespace {
 
-constexpr int kWaitMs = 3000;
+constexpr int kWaitMs = kLoadCeilingMs;
 
 QByteArray hex(const char *text) {
     return QByteArray::fromHex(QByteArray(text));

@@ -9,6 +9,7 @@
 #include "mainwin/settingspage.h"
 #include "app/tool.h"
 #include "msgrecorder.h"
+#include "reference.h"
 #include "simunit.h"
 
 #include <QComboBox>
@@ -37,8 +38,8 @@ private slots:
         QVERIFY(dialog);
         dialog->combo1()->setEditText(unit.slavePath());
         dialog->command1Click(0); // "连接"
-        QTRY_COMPARE_WITH_TIMEOUT(w.linkState().progressText(), QString("结束"), 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(w.tables().phone->rows(), 3, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.linkState().progressText(), QString("结束"), kLoadCeilingMs);
+        QTRY_COMPARE_WITH_TIMEOUT(w.tables().phone->rows(), 3, kLoadCeilingMs);
 
         const Tables &t = w.tables();
         QCOMPARE(t.device->rows(), 3);
@@ -62,16 +63,17 @@ private slots:
 
         // The reference module's readings land in the measured column.
         w.calibPage()->cmdAiRead9238()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!t.aiCalib->text(8, 3).isEmpty(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!t.aiCalib->text(8, 3).isEmpty(), kLoadCeilingMs);
         QVERIFY(t.aiCalib->text(1, 3).startsWith('+'));
 
         // Writing back what was read changes nothing on the unit.
         w.devicePage()->cmdGengXin()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(w.devicePage()->cmdGengXin()->text(), QString("更新设置"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.devicePage()->cmdGengXin()->text(), QString("更新设置"),
+                                  kLoadCeilingMs);
         for (int k : {KindDI, KindAI, KindDO, KindAO}) {
             QPushButton *write = w.channelPage(k)->writeButton();
             write->click();
-            QTRY_COMPARE_WITH_TIMEOUT(write->text(), QString("下置参数"), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(write->text(), QString("下置参数"), kLoadCeilingMs);
         }
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             QVERIFY2(unit.record(it.key().sub, it.key().index) == it.value(),

@@ -9,6 +9,7 @@
 #include "mainwin/phonepicker.h"
 #include "app/tool.h"
 #include "msgrecorder.h"
+#include "reference.h"
 #include "protocol/phonetable.h"
 #include "simlink.h"
 #include "simunit.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 3000;
+constexpr int kWaitMs = kLoadCeilingMs;
 constexpr std::uint8_t kPhoneTab = 0x10;
 const QByteArray kReadFrame = QByteArray::fromHex("688A000210003D2C");
 const QByteArray kClearFrame = QByteArray::fromHex("688B00021100017C");
@@ -274,7 +275,7 @@ private slots:
         QCOMPARE(d->windowTitle(), QStringLiteral("选择号码 - 短信报警 - 开关量"));
         QCOMPARE(r.picker.phoneMask(), 524289);
         QCOMPARE(d->check1(19)->text(), QStringLiteral("号码 20")); // before the first tick
-        QTRY_VERIFY_WITH_TIMEOUT(r.filled(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(r.filled(), kWaitMs);
         QCOMPARE(d->check1(19)->text(), PickerRig::number(20));
         QCOMPARE(d->check1(0)->text(), PickerRig::number(1));
         QVERIFY(d->check1(19)->isChecked());
@@ -286,7 +287,7 @@ private slots:
         QCOMPARE(r.cell(KindDI), QStringLiteral("524289"));
         QCOMPARE(r.picker.phoneMask(), 524289);
         QCOMPARE(r.cell(KindAI), QString());
-        QTRY_VERIFY_WITH_TIMEOUT(!r.picker.dialog(), 1000); // unloaded
+        QTRY_VERIFY_WITH_TIMEOUT(!r.picker.dialog(), kWaitMs); // unloaded
     }
 
     void pickerSelectAllAndAdministrators_data() {
@@ -304,7 +305,7 @@ private slots:
         PickerRig r;
         PhoneSelDialog *d = r.open(KindAI, "3");
         QCOMPARE(d->windowTitle(), QStringLiteral("选择号码 - 短信报警 - 模拟量"));
-        QTRY_VERIFY_WITH_TIMEOUT(r.filled(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(r.filled(), kWaitMs);
         QVERIFY(d->check1(0)->isChecked() && d->check1(1)->isChecked());
         if (noAdmins)
             d->check3()->click();
@@ -322,7 +323,7 @@ private slots:
     void pickerWaitsForThePhoneTable() {
         PickerRig r(0);
         PhoneSelDialog *d = r.open(KindDI, "2");
-        QTest::qWait(3 * PhoneSelDialog::kFillTickMs);
+        QVERIFY(passTime(3 * PhoneSelDialog::kFillTickMs));
         QVERIFY(d->timer1()->isActive());
         for (int i = 0; i < PhoneSelDialog::kBoxes; ++i) {
             QCOMPARE(d->check1(i)->text(), QStringLiteral("号码 %1").arg(i + 1));
@@ -332,7 +333,7 @@ private slots:
         d->check1(0)->click();
         d->check1(5)->click();
         r.setPhones(3); // a phone-table reply brings rows
-        QTRY_VERIFY_WITH_TIMEOUT(r.filled(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(r.filled(), kWaitMs);
         QCOMPARE(d->check1(1)->text(), PickerRig::number(2));
         QVERIFY(d->check1(1)->isChecked());
         QVERIFY(d->check1(0)->isChecked());
@@ -344,18 +345,18 @@ private slots:
     void pickerCancelChangesNothing() {
         PickerRig r;
         PhoneSelDialog *d = r.open(KindDI, "6");
-        QTRY_VERIFY_WITH_TIMEOUT(r.filled(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(r.filled(), kWaitMs);
         d->check2()->click();
         d->command2()->click();
         QCOMPARE(r.cell(KindDI), QStringLiteral("6"));
         QCOMPARE(r.picker.phoneMask(), 6);
-        QTRY_VERIFY_WITH_TIMEOUT(!r.picker.dialog(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!r.picker.dialog(), kWaitMs);
     }
 
     void pickerWithoutTargetRowChangesPhoneMaskOnly() {
         PickerRig r;
         PhoneSelDialog *d = r.open(KindDI, "1");
-        QTRY_VERIFY_WITH_TIMEOUT(r.filled(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(r.filled(), kWaitMs);
         r.tables.channel[KindDI]->setRows(1); // the DI table was emptied meanwhile
         d->check1(4)->click();
         d->command1()->click();
@@ -367,7 +368,7 @@ private slots:
     void pickerOpenedAgainIsBroughtToTheFront() {
         PickerRig r;
         PhoneSelDialog *d = r.open(KindDI, "1");
-        QTRY_VERIFY_WITH_TIMEOUT(r.filled(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(r.filled(), kWaitMs);
         d->check1(5)->click();
         QCOMPARE(r.open(KindAI, "4"), d); // the same picker, not loaded again
         QCOMPARE(d->windowTitle(), QStringLiteral("选择号码 - 短信报警 - 模拟量"));

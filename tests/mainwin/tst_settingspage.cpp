@@ -7,6 +7,7 @@
 #include "app/tool.h"
 #include "common/twips.h"
 #include "msgrecorder.h"
+#include "reference.h"
 #include "protocol/settingdesign.h"
 #include "protocol/textcommands.h"
 #include "simlink.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 3000;
+constexpr int kWaitMs = kLoadCeilingMs;
 
 // A settings page on its own, with the start-up's list entries, recording what it sends.
 struct Page {
@@ -240,7 +241,7 @@ private slots:
         SettingsPage *page = win.w.settingsPage();
         QVERIFY(page->rtuFieldDisplay()->isActive());
         page->comboRtuSet()->setCurrentIndex(3);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->textDtuSet(6)->isHidden(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->textDtuSet(6)->isHidden(), kWaitMs);
         for (int i : {2, 4, 5, 7, 8})
             QVERIFY(page->textDtuSet(i)->isHidden());
         // All six share one place after the start-up.

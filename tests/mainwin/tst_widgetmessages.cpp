@@ -8,6 +8,7 @@
 #include "mainwin/widgetmessages.h"
 #include "common/msgbox.h"
 #include "simunit.h"
+#include "reference.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000;
+constexpr int kWaitMs = kLoadCeilingMs;
 // Long enough for many ticks of the connect dialog's 50 ms progress display.
 constexpr int kBoxOpenMs = 600;
 
@@ -108,7 +109,7 @@ private slots:
         QCOMPARE(watch.text, QStringLiteral("号码表空的"));
         QCOMPARE(watch.parent, &w);
         QVERIFY2(watch.dialogAliveAtAnswer, "the dialog closed while the box was open");
-        QTRY_VERIFY(!dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWaitMs); // the rest of the sequence
         w.link().close();
     }
 

@@ -5,6 +5,7 @@
 #include "protocol/dispatcher.h"
 #include "protocol/frames.h"
 #include "simlink.h"
+#include "reference.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -39,9 +40,8 @@ class TestReceivePump : public QObject {
         }
         // Waits until `n` packets were dispatched and then one more quiet period.
         bool settle(int n) {
-            const bool got = sim.unit.waitFor([this, n] { return packets >= n; }, 3000);
-            QTest::qWait(SerialLink::kPacketQuietMs + 100);
-            return got;
+            const bool got = sim.unit.waitFor([this, n] { return packets >= n; }, kLoadCeilingMs);
+            return passTime(SerialLink::kPacketQuietMs + 100) && got;
         }
     };
 

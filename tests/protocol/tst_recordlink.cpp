@@ -8,6 +8,7 @@
 #include "protocol/requests.h"
 
 #include "simlink.h"
+#include "reference.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -48,7 +49,8 @@ private slots:
         rec[112] = 1;
         rig.sim.unit.setRecord(2, 1, rec); // DI channel 2
         QVERIFY(rig.req.readChParam(2, KindDI));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.tables.channel[KindDI]->text(2, 5), QString("门开"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.tables.channel[KindDI]->text(2, 5), QString("门开"),
+                                  kLoadCeilingMs);
         QCOMPARE(rig.tables.channel[KindDI]->text(2, 1), QString("CH2"));
         QCOMPARE(rig.tables.channel[KindDI]->text(2, 10), QString("是,5"));
         QCOMPARE(rig.sim.unit.requests().value(0), hex("688A00020201F04C"));
@@ -65,7 +67,7 @@ private slots:
             ai.setText(1, i + 2, cells[i]);
         QSignalSpy stored(&rig.sim.unit, &SimUnit::recordWritten);
         QCOMPARE(rig.req.writeChParam(1, KindAI), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.acks.size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.acks.size(), 1, kLoadCeilingMs);
         QCOMPARE(stored.count(), 1);
         QCOMPARE(stored[0][2].toByteArray(), *ChannelCodec::encodeRow(KindAI, ai, 1));
         QCOMPARE(rig.acks[0].n, 140);
@@ -76,7 +78,7 @@ private slots:
         Rig rig;
         QVERIFY(rig.sim.open());
         QVERIFY(rig.req.writeAcqSet());
-        QTRY_COMPARE_WITH_TIMEOUT(rig.acks.size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.acks.size(), 1, kLoadCeilingMs);
         QCOMPARE(rig.sim.unit.record(7, 0), hex("000001050000000A00000000"));
     }
 };

@@ -5,6 +5,7 @@
 #include "protocol/settingdesign.h"
 #include "protocol/textcommands.h"
 #include "simlink.h"
+#include "reference.h"
 #include "simunit.h"
 
 #include <QSignalSpy>
@@ -14,7 +15,7 @@ using namespace SettingNames;
 
 namespace {
 
-constexpr int kWaitMs = 3000;
+constexpr int kWaitMs = kLoadCeilingMs;
 
 // The settings commands wired to a simulated unit the way the main window wires them:
 // commands go out through the serial link, packets come back through the dispatcher.
@@ -69,7 +70,7 @@ private slots:
         rig.commands.requestInfoText();
         QCOMPARE(dialog.count(), 0);
         QCOMPARE(rig.fields.text(textNet(4)), QString());
-        QTest::qWait(50);
+        QVERIFY(passTime(50));
         QVERIFY(rig.sim.unit.received().isEmpty());
     }
 

@@ -1,5 +1,6 @@
 // The simulated unit itself: later tests rely on its rules and failure modes.
 
+#include "reference.h"
 #include "simlink.h"
 
 #include <QDir>
@@ -84,8 +85,8 @@ private slots:
         sim.unit.setSplit(5, 600);
         QSignalSpy packets(&sim.link, &SerialLink::packetReceived);
         sim.link.write(readRequest(2, 0));
-        QVERIFY(packets.wait(1500));
-        QVERIFY(packets.wait(1500));
+        QVERIFY(packets.wait(kLoadCeilingMs));
+        QVERIFY(packets.wait(kLoadCeilingMs));
         QCOMPARE(packets.at(0).at(0).toByteArray(), good.left(5));
         QCOMPARE(packets.at(1).at(0).toByteArray(), good.mid(5));
     }
@@ -156,7 +157,7 @@ private slots:
         SerialLink link;
         QVERIFY(openOnUnit(link, unit));
         QVERIFY(link.sendText("QZ+X"));
-        QVERIFY(unit.waitForBytes(4, 1000));
+        QVERIFY(unit.waitForBytes(4, kLoadCeilingMs));
     }
 
     void aUnitsPathIsItsOwnAndGoesWithIt() {
@@ -173,8 +174,8 @@ private slots:
         QByteArray bad = readRequest(2, 0);
         bad[7] = char(bad[7] ^ 1);
         sim.link.write(bad);
-        QVERIFY(sim.unit.waitForBytes(8, 1000));
-        QVERIFY(sim.unit.waitFor([&] { return sim.unit.badFrames() == 1; }, 500));
+        QVERIFY(sim.unit.waitForBytes(8, kLoadCeilingMs));
+        QVERIFY(sim.unit.waitFor([&] { return sim.unit.badFrames() == 1; }, kLoadCeilingMs));
         QVERIFY(sim.unit.requests().isEmpty());
     }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/seriallink.h"
+#include "reference.h"
 #include "simunit.h"
 
 #include <QObject>
@@ -31,7 +32,7 @@ struct SimLink {
     bool open() { return openOnUnit(link, unit); }
 
     // Sends a request and returns the next packet (empty when none comes).
-    QByteArray ask(const QByteArray &request, int waitMs = 1500) {
+    QByteArray ask(const QByteArray &request, int waitMs = kLoadCeilingMs) {
         QSignalSpy packets(&link, &SerialLink::packetReceived);
         link.write(request);
         if (!packets.wait(waitMs))

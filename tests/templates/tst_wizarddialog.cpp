@@ -7,6 +7,7 @@
 #include "app/tool.h"
 #include "common/twips.h"
 #include "msgrecorder.h"
+#include "reference.h"
 #include "protocol/devrecord.h"
 #include "protocol/devicelist.h"
 #include "templates/wizarddialog.h"
@@ -240,7 +241,7 @@ private slots:
         // No "(N)" on the last step (from the button: a text box would take the letter).
         dlg->cmdNext()->setFocus();
         alt(Qt::Key_N);
-        QTest::qWait(300);
+        QVERIFY(passTime(300)); // past the pressed look a click would have
         QVERIFY(dlg->page(7)->isVisible());
         alt(Qt::Key_F);
         QTRY_VERIFY(!openedWizard(*s.tool));
