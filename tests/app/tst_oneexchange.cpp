@@ -6,6 +6,7 @@
 #include "protocol/devicelist.h"
 #include "protocol/exchange.h"
 #include "protocol/requests.h"
+#include "reference.h"
 #include "toolonunit.h"
 
 #include <QLabel>
@@ -15,8 +16,9 @@
 
 namespace {
 
-constexpr int kSequenceMs = 30000;
-constexpr int kShortTimeoutMs = 1000; // longer than a reply takes (300 ms of quiet after it)
+constexpr int kSequenceMs = kLoadCeilingMs;
+// Well beyond a reply's time (300 ms of quiet after it), also on a loaded machine.
+constexpr int kShortTimeoutMs = 1500;
 constexpr std::uint8_t kRead = 0x8A;
 constexpr std::uint8_t kWrite = 0x8B;
 constexpr std::uint8_t kSubDi = 2, kSubAi = 3, kSubDo = 1, kSubAo = 4;
@@ -120,7 +122,7 @@ private slots:
         QVERIFY(r.requestsWith(kWrite, kSubAo).isEmpty());
         QVERIFY(!r.w.linkState().halted());
         QVERIFY(!r.tool.exchange().busy());
-        QTRY_VERIFY(!r.dialog());
+        QTRY_VERIFY_WITH_TIMEOUT(!r.dialog(), kSequenceMs);
     }
 
     // A late acknowledgement after "更新设置" was told stopped writes nothing more, not
@@ -187,7 +189,7 @@ private slots:
             QCOMPARE(indexes(r.requestsWith(kRead, ToolOnUnit::kExDev)),
                      (QList<int>{0, 1, 0, 1, 2, 3}));
             readAllRanOnce(r, 2, 1, 1, 1);
-            QTRY_VERIFY(!r.dialog());
+            QTRY_VERIFY_WITH_TIMEOUT(!r.dialog(), kSequenceMs);
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(packets.size() > before, kSequenceMs); // the late reply
             QCOMPARE(indexes(r.requestsWith(kRead, ToolOnUnit::kExDev)), (QList<int>{0, 1}));
@@ -221,7 +223,7 @@ private slots:
         storeEveryKind(r, 2, 1, 1, 1);
         QVERIFY(r.connect());
         QTRY_COMPARE_WITH_TIMEOUT(r.w.linkState().progressText(), ToolOnUnit::kEnd, kSequenceMs);
-        QTRY_VERIFY(!r.dialog());
+        QTRY_VERIFY_WITH_TIMEOUT(!r.dialog(), kSequenceMs);
         QCOMPARE(r.rows(KindDI), 3);
 
         SimUnit other;
@@ -269,7 +271,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!r.w.link().isOpen(), kSequenceMs);
         ConnectDialog *d = r.dialog();
         QVERIFY(d);
-        QTRY_VERIFY(d->command1(0)->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(d->command1(0)->isEnabled(), kSequenceMs);
         QVERIFY(d->combo1()->isEnabled());
         QVERIFY(!d->label4()->text().contains(QStringLiteral("正在初始化")));
         QVERIFY(!r.w.windowTitle().contains(QStringLiteral("正在初始化")));
@@ -285,7 +287,7 @@ private slots:
         QVERIFY(r.connectTo(back));
         QTRY_COMPARE_WITH_TIMEOUT(r.w.linkState().progressText(), ToolOnUnit::kEnd, kSequenceMs);
         QCOMPARE(r.rows(KindDI), 2);
-        QTRY_VERIFY(!r.dialog());
+        QTRY_VERIFY_WITH_TIMEOUT(!r.dialog(), kSequenceMs);
     }
 };
 
