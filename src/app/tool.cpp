@@ -165,9 +165,20 @@ void Tool::wireConnectDialog() {
     };
     const MainMenus &m = m_window->menus();
     Handshake *hs = m_handshake.get();
-    connect(m.mnuDevLink, &QAction::triggered, hs, &Handshake::devLink);
-    connect(m.mnuDisConnect, &QAction::triggered, hs, &Handshake::disConnect);
-    connect(m.mnuComClose, &QAction::triggered, hs, &Handshake::comClose);
+    // "连接设备" clears the read-all flag and "断开连接" takes the unit out of its set-up
+    // mode: neither in the middle of an exchange. "关闭串口" ends whatever runs there.
+    connect(m.mnuDevLink, &QAction::triggered, hs, [this, hs] {
+        if (!m_exchange.refuseIfBusy())
+            hs->devLink();
+    });
+    connect(m.mnuDisConnect, &QAction::triggered, hs, [this, hs] {
+        if (!m_exchange.refuseIfBusy())
+            hs->disConnect();
+    });
+    connect(m.mnuComClose, &QAction::triggered, hs, [this, hs] {
+        stopTransfers();
+        hs->comClose();
+    });
     connect(m.mnuComSetup, &QAction::triggered, this,
             [this] { m_connectDialogs->show(m_window.get()); });
 }

@@ -1,6 +1,7 @@
 #include "link/linkstate.h"
 #include "mainwin/channelpage.h"
 #include "mainwin/devicepage.h"
+#include "mainwin/mainwindow.h"
 #include "mainwin/phonepage.h"
 #include "protocol/channeltransfer.h"
 #include "protocol/devicelist.h"
@@ -241,6 +242,36 @@ private slots:
         QCOMPARE(r.rows(KindDO), 1);
         QCOMPARE(r.rows(KindAI), 3);
         QCOMPARE(r.rows(KindAO), 1);
+    }
+
+    // The Device menu's set-up commands would cut into the read-all: refused while it
+    // runs. "关闭串口" ends a running read there, without asking for the connect dialog.
+    void deviceMenuDuringAnExchange() {
+        ToolOnUnit r;
+        storeEveryKind(r, 3, 0, 0, 0);
+        QVERIFY(r.connect());
+        QTRY_COMPARE_WITH_TIMEOUT(r.w.linkState().progressText(), QStringLiteral("开关量输入"),
+                                  kSequenceMs);
+        r.w.menus().mnuDevLink->trigger();
+        r.w.menus().mnuDisConnect->trigger();
+        QCOMPARE(r.notice(), refusedNotice(QStringLiteral("连接读取")));
+        QTRY_COMPARE_WITH_TIMEOUT(r.w.linkState().progressText(), ToolOnUnit::kEnd, kSequenceMs);
+        QCOMPARE(r.unit.requests().count("QZ+SETUP=0"), 0);
+        QCOMPARE(r.w.linkState().readAllMode(), 0);
+        QTRY_VERIFY(!r.dialog());
+
+        int dialogs = 0;
+        r.w.hooks().showConnectDialog = [&dialogs](QWidget *) { ++dialogs; };
+        r.tool.channels().setTimeoutMs(kShortTimeoutMs);
+        r.unit.setFailure(SimUnit::Failure::Silence);
+        r.w.channelPage(KindDI)->readButton()->click();
+        QVERIFY(r.tool.channels().reading(KindDI));
+        r.w.menus().mnuComClose->trigger();
+        QVERIFY(!r.w.link().isOpen());
+        QVERIFY(!r.tool.channels().reading(KindDI));
+        QVERIFY(!r.tool.exchange().busy());
+        QVERIFY(!r.tool.channels().replyTimeout(KindDI)->isActive());
+        QCOMPARE(dialogs, 0);
     }
 
     // A request without a time-out of its own ("读取号码表") that gets no answer ends
