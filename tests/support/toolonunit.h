@@ -15,7 +15,7 @@
 
 // How the tool on a simulated unit is set up.
 struct ToolOnUnitSetup {
-    QString programDir; // empty: the test's own folder
+    QString programDir{}; // empty: the test's own folder
     // The unit holds polling settings without devices, an empty phone table and an
     // information text, so that a read-all runs to its end. Off: the unit holds nothing.
     bool unitRecords = true;
