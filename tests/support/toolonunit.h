@@ -10,6 +10,7 @@
 #include "simunit.h"
 
 #include <QComboBox>
+#include <QTemporaryDir>
 
 #include <cstdint>
 
@@ -21,6 +22,12 @@ struct ToolOnUnitSetup {
     bool unitRecords = true;
     // Message boxes answered "确定" (Ok); off: recorded and answered as without a recorder.
     bool boxesAnsweredOk = true;
+};
+
+// A program folder of the test's own, made before the tool: the first base of a rig
+// that derives from ToolOnUnit in it.
+struct TempProgramDir {
+    QTemporaryDir dir;
 };
 
 // The whole tool on a simulated unit: message boxes recorded and answered, the unit made
