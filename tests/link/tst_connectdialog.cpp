@@ -9,6 +9,7 @@
 #include "msgrecorder.h"
 #include "reference.h"
 #include "simunit.h"
+#include "toolonunit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -32,20 +33,15 @@ const QString kCaptionHead = QStringLiteral("Ovra 参数设置V1.0 [");
 
 // The whole tool with a simulated unit on a pseudo-terminal; every byte the unit
 // receives is stamped with the time since the rig was made.
-struct Rig {
-    MsgRecorder boxes;
-    SimUnit unit;
-    Tool tool;
-    MainWindow &w = tool.window();
+struct Rig : ToolOnUnit {
     LinkState &state = w.linkState();
     QElapsedTimer clock;
     QList<qint64> setupTimes; // arrival of each "QZ+SETUP"
     QList<qint64> acqReadTimes;
     QList<qint64> packetTimes;  // packets handed to the dispatcher
     Reference afterFirstPacket; // 100 ms from the first packet's dispatch
-    QByteArray written;         // what the tool had written when a reference fired
 
-    Rig() {
+    Rig() : ToolOnUnit(ToolOnUnitSetup{.unitRecords = false}) {
         clock.start();
         QObject::connect(&unit, &SimUnit::bytesReceived, &unit, [this](const QByteArray &chunk) {
             const qint64 t = clock.elapsed();
@@ -63,14 +59,7 @@ struct Rig {
     }
     ~Rig() { w.link().close(); }
 
-    // Everything the tool has written so far.
-    QByteArray writtenNow() {
-        written += w.link().takeWritten();
-        return written;
-    }
-
     ConnectDialog *show(QWidget *owner) { return tool.connectDialogs().show(owner); }
-    ConnectDialog *dialog() { return tool.connectDialogs().dialog(); }
     // Shows the dialog owned by the window, with the unit's port typed in.
     ConnectDialog *showOnUnit() {
         ConnectDialog *d = show(&w);

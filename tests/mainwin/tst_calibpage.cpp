@@ -12,6 +12,7 @@
 #include "protocol/calibration.h"
 #include "simlink.h"
 #include "simunit.h"
+#include "toolonunit.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -100,23 +101,18 @@ struct Page {
 };
 
 // The whole tool with its link on a simulated unit.
-struct Rig {
-    Tool tool;
-    MainWindow &w = tool.window();
-    SimUnit unit;
+struct Rig : ToolOnUnit {
     CalibPage *page = w.calibPage();
     GridModel &ai = *w.tables().aiCalib;
     GridModel &ao = *w.tables().aoCalib;
-    int dialogs = 0;
 
-    Rig() {
-        w.hooks().showConnectDialog = [this](QWidget *) { ++dialogs; };
+    Rig() : ToolOnUnit(ToolOnUnitSetup{.unitRecords = false, .boxesAnsweredOk = false}) {
+        countConnectDialogs();
         for (int r = 1; r < ai.rows(); ++r)
             ai.setText(r, kRangeCol, "10V");
         for (int r = 1; r < ao.rows(); ++r)
             ao.setText(r, kRangeCol, "10V");
     }
-    bool open() { return openOnUnit(w.link(), unit); }
     QPushButton *button(const QString &name) const { return page->findChild<QPushButton *>(name); }
 };
 

@@ -13,6 +13,7 @@
 #include "protocol/channeltransfer.h"
 #include "simlink.h"
 #include "simunit.h"
+#include "toolonunit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -36,18 +37,13 @@ QString editorText(ChannelKind k, int col) {
 
 // The whole tool, started, with stand-in editors: filling a row writes "e<kind>.<col>"
 // into every column an editor serves; row loading is recorded.
-struct Fixture {
-    QTemporaryDir dir;
-    MsgRecorder boxes;
-    Tool tool{dir.path()};
+struct Fixture : TempProgramDir, ToolOnUnit {
     QList<QPair<int, int>> fills;
     QList<QPair<int, int>> loads;
-    int dialogs = 0;
 
-    Fixture() {
-        MainWindow &w = tool.window();
+    Fixture() : ToolOnUnit(ToolOnUnitSetup{.programDir = dir.path(), .unitRecords = false}) {
         w.hooks().initDataBase = {};
-        w.hooks().showConnectDialog = [this](QWidget *) { ++dialogs; };
+        countConnectDialogs();
         for (int i = 0; i < kChannelKinds; ++i) {
             ChannelPage *p = w.channelPage(i);
             p->fillRowFromEditors = [this, p](ChannelKind k, int row) {
@@ -78,8 +74,6 @@ struct Fixture {
                g.selectionMode() == GridModel::SelectionMode::ByRow && g.row() == r &&
                g.rowSel() == r && g.col() == 1 && g.colSel() == g.cols() - 1;
     }
-    bool open(SimUnit &unit) { return openOnUnit(tool.window().link(), unit); }
-    QString notice() { return tool.window().notice()->text(); }
 };
 
 QByteArray diRecord(int filter) {
@@ -257,11 +251,11 @@ private slots:
 
     void readToggleRunsTheChainAndLoadsTheLastRow() {
         Fixture f;
-        SimUnit unit;
+        SimUnit &unit = f.unit;
         QVERIFY(unit.isValid());
         for (int i = 0; i < 3; ++i)
             unit.setRecord(2, std::uint8_t(i), diRecord(10 + i));
-        QVERIFY(f.open(unit));
+        QVERIFY(f.open());
         MainWindow &w = f.tool.window();
         w.devicePage()->setEnabled(false);
         w.tabStrip()->setEnabled(false);
@@ -287,16 +281,16 @@ private slots:
     // the row the editors show, the row typing changes, and the record the write sends.
     void rowChosenWithTheKeysIsTheRowWritten() {
         QTemporaryDir dir;
-        MsgRecorder boxes;
-        Tool tool(dir.path());
-        MainWindow &w = tool.window();
+        ToolOnUnit r(ToolOnUnitSetup{.programDir = dir.path(), .unitRecords = false});
+        Tool &tool = r.tool;
+        MainWindow &w = r.w;
+        SimUnit &unit = r.unit;
         w.hooks().initDataBase = {};
         w.hooks().showConnectDialog = [](QWidget *) {};
         tool.start();
-        SimUnit unit;
         for (int i = 0; i < 4; ++i)
             unit.setRecord(2, std::uint8_t(i), diRecord(11 + i));
-        QVERIFY(openOnUnit(w.link(), unit));
+        QVERIFY(r.open());
         w.selectTab(1);
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         ChannelPage *p = w.channelPage(KindDI);
@@ -330,7 +324,7 @@ private slots:
 
     void secondPressStopsAndKeepsTheRowsRead() {
         Fixture f;
-        SimUnit unit;
+        SimUnit &unit = f.unit;
         QVERIFY(unit.isValid());
         unit.setRecord(2, 0, diRecord(7));
         unit.setRecord(2, 1, diRecord(8));
@@ -340,7 +334,7 @@ private slots:
                 return {};
             return SimUnit::recordReply(0x0A, 2, 0, unit.record(2, 0));
         });
-        QVERIFY(f.open(unit));
+        QVERIFY(f.open());
         ChannelPage *p = f.page(KindDI);
         QTest::mouseClick(p->readButton(), Qt::LeftButton);
         QVERIFY(unit.waitForRequests(2, kWaitMs));
@@ -364,10 +358,10 @@ private slots:
 
     void writeTimeOutIsShownNamingTheChannel() {
         Fixture f;
-        SimUnit unit;
+        SimUnit &unit = f.unit;
         QVERIFY(unit.isValid());
         unit.setFailure(SimUnit::Failure::Silence);
-        QVERIFY(f.open(unit));
+        QVERIFY(f.open());
         f.tool.channels().setTimeoutMs(300);
         f.channels(KindDO, 2);
         ChannelPage *p = f.page(KindDO);
@@ -379,11 +373,11 @@ private slots:
 
     void fullAnalogTableEndsAfterItsLastChannel() {
         Fixture f;
-        SimUnit unit;
+        SimUnit &unit = f.unit;
         QVERIFY(unit.isValid());
         for (int i = 0; i < 64; ++i)
             unit.setRecord(3, std::uint8_t(i), QByteArray(140, '\0'));
-        QVERIFY(f.open(unit));
+        QVERIFY(f.open());
         // A time-out beyond the wait: what ends the read is the last reply.
         f.tool.channels().setTimeoutMs(10 * kWaitMs);
         ChannelPage *p = f.page(KindAI);

@@ -12,6 +12,7 @@
 #include "protocol/channeltransfer.h"
 #include "protocol/requests.h"
 #include "simunit.h"
+#include "toolonunit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -30,46 +31,12 @@ constexpr int kShortDeviceTimeoutMs = 1500; // longer than a reply takes
 // take longer.
 constexpr int kSlowInfoTextMs = 3500;
 constexpr int kSlowPhoneTableMs = 2500;
-constexpr std::uint8_t kExDev = 6;
-constexpr std::uint8_t kPhoneTab = 0x10;
-const QString kEnd = QStringLiteral("结束");
-
-QByteArray filled(int size, char value) {
-    QByteArray b(size, '\0');
-    b[0] = value;
-    return b;
-}
+constexpr std::uint8_t kExDev = ToolOnUnit::kExDev;
+constexpr std::uint8_t kPhoneTab = ToolOnUnit::kPhoneTab;
+const QString kEnd = ToolOnUnit::kEnd;
 
 // The tool and a simulated unit; "连接" pressed in the connect dialog.
-struct Rig {
-    MsgRecorder boxes;
-    SimUnit unit;
-    Tool tool;
-    MainWindow &w = tool.window();
-
-    Rig() {
-        // Polling settings: no devices listed, period 1, time-out 5, resend 0.
-        unit.setRecord(7, 0, QByteArray::fromHex("000001050000000A00000000"));
-        unit.setRecord(kPhoneTab, 0, QByteArray(162, '\0'));
-        unit.setTextReply("QZ+LIST", "QZ_LIST\r\nOK\r\n");
-    }
-    // Channel records 0..n-1 of a kind (sub-code, record length).
-    void storeChannels(std::uint8_t sub, int length, int n) {
-        for (int i = 0; i < n; ++i)
-            unit.setRecord(sub, std::uint8_t(i), filled(length, char(i + 1)));
-    }
-    ConnectDialog *dialog() { return tool.connectDialogs().dialog(); }
-    bool connect() {
-        tool.start();
-        if (!unit.isValid() || !dialog())
-            return false;
-        dialog()->combo1()->setEditText(unit.slavePath());
-        dialog()->command1Click(0); // "连接"
-        return w.link().isOpen();
-    }
-    QString notice() const { return w.notice()->text(); }
-    int rows(ChannelKind k) const { return w.tables().channel[k]->rows(); }
-};
+using Rig = ToolOnUnit;
 
 } // namespace
 

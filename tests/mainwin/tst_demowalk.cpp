@@ -11,6 +11,7 @@
 #include "msgrecorder.h"
 #include "reference.h"
 #include "simunit.h"
+#include "toolonunit.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -24,20 +25,18 @@ class TestDemoWalk : public QObject {
     Q_OBJECT
 private slots:
     void connectShowsTheDemoUnitAndWritesItBackUnchanged() {
-        MsgRecorder boxes;
-        SimUnit unit;
+        ToolOnUnit r(ToolOnUnitSetup{.unitRecords = false});
+        SimUnit &unit = r.unit;
         QVERIFY(unit.isValid());
         DemoUnit demo(unit, 2);
         const auto before = unit.records();
 
-        Tool tool;
-        tool.start();
+        r.tool.start();
+        const MsgRecorder &boxes = r.boxes;
         const qsizetype atStart = boxes.shown.size();
-        MainWindow &w = tool.window();
-        ConnectDialog *dialog = tool.connectDialogs().dialog();
-        QVERIFY(dialog);
-        dialog->combo1()->setEditText(unit.slavePath());
-        dialog->command1Click(0); // "连接"
+        MainWindow &w = r.w;
+        QVERIFY(r.dialog());
+        r.connectTo(unit); // "连接"
         QTRY_COMPARE_WITH_TIMEOUT(w.linkState().progressText(), QString("结束"), kLoadCeilingMs);
         QTRY_COMPARE_WITH_TIMEOUT(w.tables().phone->rows(), 3, kLoadCeilingMs);
 

@@ -15,6 +15,7 @@
 #include "simiomodule.h"
 #include "simlink.h"
 #include "simunit.h"
+#include "toolonunit.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -45,25 +46,12 @@ bool shows(const DigitalLabelView *v, const QString &caption, const QColor &colo
 }
 
 // The whole tool on a simulated unit with an I/O module.
-struct Rig {
-    MsgRecorder boxes;
-    Tool tool;
-    SimUnit unit;
+struct Rig : ToolOnUnit {
     SimIoModule module{unit};
-    IoTestPage *page = tool.window().ioTestPage();
-    int dialogs = 0;
+    IoTestPage *page = w.ioTestPage();
 
-    Rig() {
-        tool.window().hooks().showConnectDialog = [this](QWidget *) { ++dialogs; };
-    }
-    bool open() { return openOnUnit(tool.window().link(), unit); }
+    Rig() : ToolOnUnit(ToolOnUnitSetup{.unitRecords = false}) { countConnectDialogs(); }
     IoTest &io() { return tool.ioTest(); }
-    // Everything the tool has written so far.
-    QByteArray writtenNow() {
-        written += tool.window().link().takeWritten();
-        return written;
-    }
-    QByteArray written;
 };
 
 } // namespace

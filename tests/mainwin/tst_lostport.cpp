@@ -14,6 +14,7 @@
 #include "protocol/requests.h"
 #include "simlink.h"
 #include "simunit.h"
+#include "toolonunit.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -86,8 +87,10 @@ private slots:
 
     void lostPortIsToldAndNothingBlamesTheUnit() {
         QFETCH(int, phase);
-        MsgRecorder boxes;
-        SimUnit unit;
+        ToolOnUnit r(ToolOnUnitSetup{.unitRecords = false});
+        SimUnit &unit = r.unit;
+        Tool &tool = r.tool;
+        MainWindow &w = r.w;
         QVERIFY2(unit.isValid(), qPrintable(unit.errorString()));
         unit.setRecord(7, 0, QByteArray::fromHex("000001050000000A00000000"));
         unit.setRecord(6, 0, QByteArray(104, '\0'));
@@ -95,12 +98,10 @@ private slots:
         for (int i = 0; i < kDiChannels; ++i)
             unit.setRecord(2, i, QByteArray(126, '\0'));
 
-        Tool tool;
         tool.start();
-        MainWindow &w = tool.window();
         tool.channels().setTimeoutMs(kShortTimeoutMs);
         tool.requests().setDeviceTimeoutMs(kShortTimeoutMs);
-        boxes.shown.clear(); // the start-up's, without a template database
+        r.boxes.shown.clear(); // the start-up's, without a template database
         QStringList notices;
         connect(w.notice(), &StatusNotice::changed, this, [&notices](const QString &m) {
             if (!m.isEmpty())
@@ -121,23 +122,19 @@ private slots:
         QVERIFY(io);
         switch (Phase(phase)) {
         case AtChannelWrite:
-            QVERIFY(openOnUnit(w.link(), unit));
+            QVERIFY(r.open());
             w.channelPage(KindDI)->addRowButton()->click(); // "加": one channel to write
             QVERIFY(w.tables().channel[KindDI]->rows() >= 2);
             w.channelPage(KindDI)->writeButton()->click(); // "下置参数"
             break;
         case AtStateRead:
-            QVERIFY(openOnUnit(w.link(), unit));
+            QVERIFY(r.open());
             w.ioTestPage()->cmdDIRead()->click(); // "读状态"
             QCOMPARE(io->diReadCaption(), IoTest::stopCaption());
             break;
-        default: {
-            ConnectDialog *dialog = tool.connectDialogs().dialog();
-            QVERIFY(dialog);
-            dialog->combo1()->setEditText(unit.slavePath());
-            dialog->command1Click(0); // "连接"
-            QVERIFY(w.link().isOpen());
-        }
+        default:
+            QVERIFY(r.dialog());
+            QVERIFY(r.connectTo(unit)); // "连接"
         }
 
         QTRY_VERIFY_WITH_TIMEOUT(cut, kWaitMs);
@@ -158,7 +155,7 @@ private slots:
         QVERIFY(!tool.exchange().busy());
         QVERIFY(passTime(kQuietAfterLossMs));
         QCOMPARE(notices, QStringList{lostPortNotice(unit.slavePath())});
-        QVERIFY(boxes.shown.isEmpty());
+        QVERIFY(r.boxes.shown.isEmpty());
         QVERIFY(tool.connectDialogs().dialog()); // stays on its last phase
     }
 };

@@ -13,6 +13,7 @@
 #include "protocol/phonetable.h"
 #include "simlink.h"
 #include "simunit.h"
+#include "toolonunit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,19 +29,12 @@ constexpr std::uint8_t kPhoneTab = 0x10;
 const QByteArray kReadFrame = QByteArray::fromHex("688A000210003D2C");
 const QByteArray kClearFrame = QByteArray::fromHex("688B00021100017C");
 
-// The whole tool on a simulated unit; message boxes recorded, connect dialogs counted.
-struct Rig {
-    MsgRecorder boxes;
-    Tool tool;
-    SimUnit unit;
-    int dialogs = 0;
-
-    Rig() {
-        tool.window().hooks().showConnectDialog = [this](QWidget *) { ++dialogs; };
-    }
-    bool open() { return openOnUnit(tool.window().link(), unit); }
-    PhonePage *page() { return tool.window().phonePage(); }
-    GridModel &phone() { return *tool.window().tables().phone; }
+// The whole tool on a simulated unit that holds nothing until a test stores it;
+// connect dialogs counted.
+struct Rig : ToolOnUnit {
+    Rig() : ToolOnUnit(ToolOnUnitSetup{.unitRecords = false}) { countConnectDialogs(); }
+    PhonePage *page() { return w.phonePage(); }
+    GridModel &phone() { return *w.tables().phone; }
     void type(const QString &number) {
         page()->textPhone()->clear();
         QTest::keyClicks(page()->textPhone(), number);

@@ -19,6 +19,7 @@
 #include "protocol/requests.h"
 #include "simlink.h"
 #include "simunit.h"
+#include "toolonunit.h"
 #include "protocol/devicelist.h"
 
 #include <QElapsedTimer>
@@ -59,16 +60,13 @@ QByteArray readRequest(std::uint8_t sub, int index) {
     return f;
 }
 
-// The whole tool on a simulated unit.
-struct Rig {
-    MsgRecorder boxes;
-    Tool tool;
-    SimUnit unit;
-    MainWindow &w = tool.window();
+// The whole tool on a simulated unit that holds nothing until a test stores it.
+struct Rig : ToolOnUnit {
     DevicePage &page = *w.devicePage();
     GridModel &grid = *w.tables().device;
 
-    bool open() { return openOnUnit(w.link(), unit); }
+    Rig() : ToolOnUnit(ToolOnUnitSetup{.unitRecords = false}) {}
+    // Device records of slots 0..n-1, slot i with i + 1 channels.
     void storeDevices(int n) {
         for (int i = 0; i < n; ++i)
             unit.setRecord(kExDev, std::uint8_t(i), device(i + 1));

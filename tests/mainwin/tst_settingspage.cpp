@@ -11,6 +11,7 @@
 #include "protocol/settingdesign.h"
 #include "protocol/textcommands.h"
 #include "simlink.h"
+#include "toolonunit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,10 +43,8 @@ struct Page {
 };
 
 // The tool's main window started without a connect dialog.
-struct Window {
-    Tool tool;
-    MainWindow &w = tool.window();
-    Window() {
+struct Window : ToolOnUnit {
+    Window() : ToolOnUnit(ToolOnUnitSetup{.unitRecords = false, .boxesAnsweredOk = false}) {
         w.hooks().showConnectDialog = [](QWidget *) {};
         w.load();
     }
@@ -263,9 +262,9 @@ private slots:
 
     void infoMenuSendsListAndTheTextUnlocksThePages() {
         Window win;
-        SimUnit &unit = *new SimUnit(&win.w);
+        SimUnit &unit = win.unit;
         QVERIFY(unit.isValid());
-        QVERIFY(openOnUnit(win.w.link(), unit));
+        QVERIFY(win.open());
         SettingsPage *page = win.w.settingsPage();
         win.w.menus().mnuQZ_LIST->trigger();
         QVERIFY(unit.waitForRequests(1, kWaitMs));
@@ -283,15 +282,14 @@ private slots:
     }
 
     void toolReadsTheInformationTextThenThePhoneTable() {
-        MsgRecorder boxes;
-        Tool tool;
-        MainWindow &w = tool.window();
-        SimUnit unit;
+        ToolOnUnit r(ToolOnUnitSetup{.unitRecords = false});
+        MainWindow &w = r.w;
+        SimUnit &unit = r.unit;
         QVERIFY(unit.isValid());
         const QString text = QStringLiteral("QZ_LIST\r\n主端口:5001\r\n用户名:card\r\n"
                                             "外挂设备数:2\r\n发布号:PUB-9\r\n");
         unit.setTextReply("QZ+LIST", Gbk::encode(text));
-        QVERIFY(openOnUnit(w.link(), unit));
+        QVERIFY(r.open());
         w.menus().mnuQZ_LIST->trigger();
         QVERIFY(unit.waitForRequests(2, kWaitMs));
         QCOMPARE(unit.requests().at(0), QByteArray("QZ+LIST"));

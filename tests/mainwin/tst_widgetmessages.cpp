@@ -8,6 +8,7 @@
 #include "mainwin/widgetmessages.h"
 #include "common/msgbox.h"
 #include "simunit.h"
+#include "toolonunit.h"
 #include "reference.h"
 
 #include <QApplication>
@@ -71,7 +72,10 @@ private slots:
     // the read-all sequence arrives while it is open: the dialog must not take the box
     // with it when it closes; it closes once the box has been answered.
     void boxOutlivesTheConnectDialogThatWasActive() {
-        SimUnit unit;
+        // Boxes shown for real: none recorded in place of the window's own.
+        ToolOnUnit r(ToolOnUnitSetup{.unitRecords = false, .boxesAnsweredOk = false});
+        SimUnit &unit = r.unit;
+        Tool &tool = r.tool;
         QVERIFY2(unit.isValid(), qPrintable(unit.errorString()));
         unit.setRecord(7, 0, QByteArray::fromHex("000001050000000A00000000"));
         unit.setRecord(6, 0, QByteArray(104, '\0'));
@@ -82,15 +86,12 @@ private slots:
         unit.setTextReply("QZ+LIST", "QZ_LIST\r\nOK\r\n");
         // No phone-table record: the unit answers its read with n = 0.
 
-        Tool tool;
         tool.start(); // without a template database: its box is answered by the seam
         installWidgetMessages(&tool.window());
         MainWindow &w = tool.window();
         QPointer<ConnectDialog> dialog = tool.connectDialogs().dialog();
         QVERIFY(dialog);
-        dialog->combo1()->setEditText(unit.slavePath());
-        dialog->command1Click(0); // "连接"
-        QVERIFY(w.link().isOpen());
+        QVERIFY(r.connectTo(unit)); // "连接"
         QTRY_COMPARE_WITH_TIMEOUT(w.linkState().progressText(), QStringLiteral("开关量输入"),
                                   kWaitMs);
 
@@ -116,7 +117,8 @@ private slots:
     // A box raised by a click on the main window while another window is active (the
     // device limit) belongs to the main window too.
     void boxBelongsToTheMainWindowWhateverIsActive() {
-        Tool tool;
+        ToolOnUnit r(ToolOnUnitSetup{.unitRecords = false, .boxesAnsweredOk = false});
+        Tool &tool = r.tool;
         tool.start();
         installWidgetMessages(&tool.window());
         MainWindow &w = tool.window();

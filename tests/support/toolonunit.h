@@ -10,12 +10,29 @@
 #include "simunit.h"
 
 #include <QComboBox>
+#include <QTemporaryDir>
 
 #include <cstdint>
 
-// The whole tool on a simulated unit: message boxes recorded and answered, the unit
-// holding polling settings without devices, an empty phone table and an information
-// text, so that a read-all runs to its end.
+// How the tool on a simulated unit is set up.
+struct ToolOnUnitSetup {
+    QString programDir{}; // empty: the test's own folder
+    // The unit holds polling settings without devices, an empty phone table and an
+    // information text, so that a read-all runs to its end. Off: the unit holds nothing.
+    bool unitRecords = true;
+    // Message boxes answered "确定" (Ok); off: recorded and answered as without a recorder.
+    bool boxesAnsweredOk = true;
+};
+
+// A program folder of the test's own, made before the tool: the first base of a rig
+// that derives from ToolOnUnit in it.
+struct TempProgramDir {
+    QTemporaryDir dir;
+};
+
+// The whole tool on a simulated unit: message boxes recorded and answered, the unit made
+// before the tool, and by default holding what a read-all needs to run to its end. The
+// recorder outlives the tool, the unit outlives the tool's link.
 struct ToolOnUnit {
     static constexpr std::uint8_t kAcqSet = 7;
     static constexpr std::uint8_t kExDev = 6;
@@ -26,12 +43,30 @@ struct ToolOnUnit {
     SimUnit unit;
     Tool tool;
     MainWindow &w = tool.window();
+    int dialogs = 0;    // connect dialogs asked for, once countConnectDialogs() is called
+    QByteArray written; // what writtenNow() has taken from the link so far
 
-    explicit ToolOnUnit(const QString &programDir = QString()) : tool(programDir) {
+    explicit ToolOnUnit(const QString &programDir = QString())
+        : ToolOnUnit(ToolOnUnitSetup{programDir}) {}
+    explicit ToolOnUnit(const ToolOnUnitSetup &setup)
+        : boxes(setup.boxesAnsweredOk ? MsgRecorder() : MsgRecorder(MsgRecorder::PassOn{})),
+          tool(setup.programDir) {
+        if (!setup.unitRecords)
+            return;
         // Polling settings: no devices listed, period 1, time-out 5, resend 0.
         unit.setRecord(kAcqSet, 0, QByteArray::fromHex("000001050000000A00000000"));
         unit.setRecord(kPhoneTab, 0, QByteArray(162, '\0'));
         unit.setTextReply("QZ+LIST", "QZ_LIST\r\nOK\r\n");
+    }
+
+    // The window's connect dialog is counted instead of shown.
+    void countConnectDialogs() {
+        w.hooks().showConnectDialog = [this](QWidget *) { ++dialogs; };
+    }
+    // Everything the tool has written so far.
+    QByteArray writtenNow() {
+        written += w.link().takeWritten();
+        return written;
     }
 
     // Channel records 0..n-1 of a kind (sub-code, record length), each telling its

@@ -23,6 +23,7 @@
 #include "reference.h"
 #include "simlink.h"
 #include "simunit.h"
+#include "toolonunit.h"
 #include "wizardfixture.h"
 #include "wizardopen.h"
 
@@ -93,29 +94,28 @@ QByteArray bytes(std::initializer_list<int> list, int width = 0) {
     return out;
 }
 
-struct Flow {
-    QTemporaryDir dir;
-    std::unique_ptr<Tool> tool;
-    SimUnit unit;
+struct Flow : TempProgramDir, ToolOnUnit {
+    Flow()
+        : ToolOnUnit(ToolOnUnitSetup{
+              .programDir = dir.path(), .unitRecords = false, .boxesAnsweredOk = false}) {}
 
     // A template file with one model at least, so the model list is not empty.
     bool start(const QList<Statement> &rows = {modelRow(1, "QZ9241")}) {
         if (!makeTemplateFile(dir.filePath("src/src.mdb"), rows))
             return false;
-        tool = std::make_unique<Tool>(dir.path());
-        tool->start();
+        tool.start();
         unit.setChannelCounts(0, 0, 0, 0);
-        return openOnUnit(tool->window().link(), unit);
+        return open();
     }
-    GridModel &grid() { return *tool->window().tables().device; }
-    DevicePage &page() { return *tool->window().devicePage(); }
-    DeviceList &list() { return tool->deviceList(); }
-    WizardDialog *wizard() { return openedWizard(*tool); }
+    GridModel &grid() { return *tool.window().tables().device; }
+    DevicePage &page() { return *tool.window().devicePage(); }
+    DeviceList &list() { return tool.deviceList(); }
+    WizardDialog *wizard() { return openedWizard(tool); }
     // The open wizard has run its deferred load, and its model list is not waiting to
     // be refreshed: what a user sees once the form has come up.
     bool settled() {
         WizardDialog *w = wizard();
-        return w && !w->timer1()->isActive() && tool->templates().DevNamesReloaded <= 0;
+        return w && !w->timer1()->isActive() && tool.templates().DevNamesReloaded <= 0;
     }
     QLineEdit *field(W::Text t) { return wizard()->field(t); }
     QComboBox *combo(W::List l) { return wizard()->list(l); }
@@ -133,7 +133,7 @@ struct Flow {
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
     }
     int templateCount(const QString &name) {
-        QSqlQuery q(tool->templates().DbConn);
+        QSqlQuery q(tool.templates().DbConn);
         q.prepare("select count(*) from devTab where devName = ?");
         q.addBindValue(name);
         return q.exec() && q.next() ? q.value(0).toInt() : -1;
@@ -169,13 +169,6 @@ struct Flow {
                 QTest::mouseClick(b, Qt::LeftButton);
             doubleClickRow(1);
         }
-    }
-    QList<QByteArray> requestsWith(int code, int sub) {
-        QList<QByteArray> out;
-        for (const QByteArray &r : unit.requests())
-            if (r.size() > 5 && quint8(r[0]) == 0x68 && quint8(r[1]) == code && quint8(r[4]) == sub)
-                out << r;
-        return out;
     }
 };
 
@@ -331,7 +324,7 @@ private slots:
                                 "1"};
         QCOMPARE(rowCells(g, 1), first);
         QCOMPARE(f.templateCount("温湿度表"), 1);
-        QCOMPARE(f.tool->templates().GetUserDevName(1), QStringLiteral("温湿度表"));
+        QCOMPARE(f.tool.templates().GetUserDevName(1), QStringLiteral("温湿度表"));
 
         // --- Second device: the stored template picked again by its name ------------
         g.setRow(1);
@@ -356,7 +349,7 @@ private slots:
         QCOMPARE(g.text(2, ColCmdData), QStringLiteral("01 02 00 00 00 08 "));
         // Both rows still name a template that exists.
         for (int r : {1, 2})
-            QCOMPARE(f.tool->templates().GetUserDevName(g.text(r, ColDevCode).toInt()),
+            QCOMPARE(f.tool.templates().GetUserDevName(g.text(r, ColDevCode).toInt()),
                      QStringLiteral("温湿度表"));
 
         // --- Third device: a Modbus write device without a name ---------------------
@@ -421,7 +414,7 @@ private slots:
         QCOMPARE(rowCells(g, 2), moved);
 
         // --- "更新设置": the settings and both rows go to the unit -------------------
-        AcqSettingsModel &acq = f.tool->acqSettings();
+        AcqSettingsModel &acq = f.tool.acqSettings();
         acq.setText(AcqSettingsModel::TxtPeriod, "3");
         acq.setText(AcqSettingsModel::TxtTimeOut, "2");
         acq.setText(AcqSettingsModel::TextReSend, "1");
@@ -485,7 +478,7 @@ private slots:
         expected[1][ColChChar] = "00,00,00,00,00,00,00,00";
         for (int r = 1; r <= 2; ++r) {
             QCOMPARE(rowCells(g, r), expected[r - 1]);
-            QCOMPARE(Grid2xToBytes(g, r, f.tool->templates().ComboDevName),
+            QCOMPARE(Grid2xToBytes(g, r, f.tool.templates().ComboDevName),
                      recordOfWrite(devWrites[r - 1], r - 1));
         }
     }
@@ -677,7 +670,7 @@ private slots:
         }
         QCOMPARE(g.rows(), 11);
 
-        const QStringList &names = f.tool->templates().ComboDevName;
+        const QStringList &names = f.tool.templates().ComboDevName;
         // A row made from a template sends the template's command: a write template's
         // placeholder stands once behind it, not twice.
         const QList<Rec> picked{mbRead, mbWrite, dcRead, dcWrite};
@@ -796,8 +789,8 @@ private slots:
             QCOMPARE(f.wizard()->model().row(), held);
             QTRY_VERIFY_WITH_TIMEOUT(f.settled(), kWaitMs);
             f.unit.clearReceived();
-            f.tool->exchange().begin(QStringLiteral("连接读取")); // as "连接" does
-            f.tool->requests().readAcqSet();                      // the read-all's first step
+            f.tool.exchange().begin(QStringLiteral("连接读取")); // as "连接" does
+            f.tool.requests().readAcqSet();                      // the read-all's first step
             QTRY_VERIFY_WITH_TIMEOUT(!f.wizard(), kWaitMs);
             // Read up to the first empty slot.
             QVERIFY(f.unit.waitFor(
