@@ -1,6 +1,7 @@
 #include "mainwin/pagescroll.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QScrollBar>
 
 PageScroll::PageScroll(QWidget *parent) : QScrollArea(parent) {
@@ -14,6 +15,8 @@ PageScroll::PageScroll(QWidget *parent) : QScrollArea(parent) {
     content()->setAutoFillBackground(false);
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *, QWidget *now) { focusCame(now); });
+    // Wheel events go to the widget under the pointer, which may lie deep in the content.
+    qApp->installEventFilter(this);
 }
 
 void PageScroll::setDesignSize(const QSize &size) {
@@ -30,4 +33,18 @@ void PageScroll::focusCame(QWidget *now) {
         ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 1, r.height() / 2 + 1);
     else
         ensureWidgetVisible(now);
+}
+
+bool PageScroll::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() != QEvent::Wheel)
+        return QScrollArea::eventFilter(watched, event);
+    auto *list = qobject_cast<QComboBox *>(watched);
+    const bool scrolls = verticalScrollBar()->isVisible() || horizontalScrollBar()->isVisible();
+    if (!list || !scrolls || !content()->isAncestorOf(list))
+        return QScrollArea::eventFilter(watched, event);
+    // A user scrolling through the page would otherwise change the entry the pointer
+    // passes over, and with it what the row or the setting holds. (The wheel has given
+    // the list the focus already: a list takes wheel focus.)
+    QCoreApplication::sendEvent(viewport(), event);
+    return true;
 }

@@ -2,6 +2,7 @@
 #include "mainwin/channelpage.h"
 #include "mainwin/devicepage.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/pagescroll.h"
 #include "mainwin/phonepage.h"
 #include "mainwin/settingspage.h"
 #include "common/twips.h"
@@ -18,8 +19,10 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -247,6 +250,44 @@ private slots:
         }
         QVERIFY(visited.size() > 3);
         QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral("\n"))));
+    }
+
+    // The wheel over a list scrolls a page that scrolls and leaves the list's entry (and
+    // the row it writes) as it was; with room the list takes it as before.
+    void wheelOverAListScrollsThePage_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("1366x768 at 150 %") << "1366x768 at 150 %" << true;
+        QTest::newRow("1920x1080 at 100 %") << "1920x1080 at 100 %" << false;
+    }
+    void wheelOverAListScrollsThePage() {
+        QFETCH(QString, screen);
+        QFETCH(bool, scrolls);
+        Shown s(screen);
+        s.showPage(1, KindAI);
+        QVERIFY(s.exposed());
+        ChannelPage *page = s.w.channelPage(KindAI);
+        QComboBox *list = page->typeList();
+        QScrollBar *bar = page->editorScroll()->verticalScrollBar();
+        QCOMPARE(bar->isVisible(), scrolls);
+        const int entry = list->currentIndex();
+        QSignalSpy chosen(list, &QComboBox::activated);
+        // A wheel gives the list the focus before the list sees it (it takes wheel focus).
+        s.w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&s.w));
+        list->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        const QPointF at = list->rect().center();
+        QWheelEvent down(at, list->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list, &down);
+        if (scrolls) {
+            QCOMPARE(list->currentIndex(), entry);
+            QCOMPARE(chosen.size(), 0);
+            QVERIFY(bar->value() > 0);
+        } else {
+            QCOMPARE(list->currentIndex(), entry + 1);
+        }
     }
 
     // Where the page has the room for its design, the controls stay at their design
