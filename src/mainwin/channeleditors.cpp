@@ -6,7 +6,6 @@
 #include "mainwin/mainwindow.h"
 #include "mainwin/phonepage.h"
 #include "mainwin/phonepicker.h"
-#include "common/twips.h"
 #include "protocol/channelcodec.h"
 
 #include <QCheckBox>
@@ -106,12 +105,12 @@ void ChannelEditors::build(ChannelKind k) {
             break;
         }
         case EditorType::Line: {
-            ChannelPage::addRowLabel(page, spec.label, top);
-            auto *t = new QLineEdit(spec.designText, page);
+            page->addRowLabel(spec.label, top);
+            auto *t = new QLineEdit(spec.designText, page->editorArea());
             t->setObjectName(spec.objectName);
             if (!spec.toolTip.isEmpty())
                 t->setToolTip(spec.toolTip);
-            ChannelPage::placeEditor(t, top);
+            page->placeEditor(t, top);
             connect(t, &QLineEdit::textChanged, this,
                     [this, k, index] { onTextChanged(k, index); });
             e.widget = t;
@@ -120,14 +119,14 @@ void ChannelEditors::build(ChannelKind k) {
         }
         case EditorType::MultiLine: {
             // A long label wraps beside its box rather than being cut off.
-            QLabel *l = ChannelPage::addRowLabel(page, spec.label, top);
+            QLabel *l = page->addRowLabel(spec.label, top);
             l->setWordWrap(true);
             l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            placeTwips(l, kLabelLeftTwips, top, kLabelWidthTwips, kMultiLineHeightTwips);
-            auto *t = new QPlainTextEdit(page);
+            page->place(l, kLabelLeftTwips, top, kLabelWidthTwips, kMultiLineHeightTwips);
+            auto *t = new QPlainTextEdit(page->editorArea());
             t->setObjectName(spec.objectName);
             t->setTabChangesFocus(true);
-            placeTwips(t, kEditorLeftTwips, top - 20, kEditorWidthTwips, kMultiLineHeightTwips);
+            page->place(t, kEditorLeftTwips, top - 20, kEditorWidthTwips, kMultiLineHeightTwips);
             connect(t, &QPlainTextEdit::textChanged, this,
                     [this, k, index] { onTextChanged(k, index); });
             e.widget = t;
@@ -151,36 +150,34 @@ void ChannelEditors::build(ChannelKind k) {
         for (const char *help :
              {"控制指令格式：[CMD][DATA]", "例如：输出5.1V，指令设置为『输出电压』",
               "则发送短信： 输出电压5.1"}) {
-            ChannelPage::addRowLabel(page, QString::fromUtf8(help), top,
-                                     kEditorLeftTwips + kEditorWidthTwips);
+            page->addRowLabel(QString::fromUtf8(help), top, kEditorLeftTwips + kEditorWidthTwips);
             top += kHelpLineTwips;
         }
     }
 }
 
-void ChannelEditors::buildLinkBoxes(QWidget *frame, int top) {
-    m_linkOut = new QCheckBox(QStringLiteral("关联输出"), frame);
+void ChannelEditors::buildLinkBoxes(ChannelPage *page, int top) {
+    QWidget *area = page->editorArea();
+    m_linkOut = new QCheckBox(QStringLiteral("关联输出"), area);
     m_linkOut->setObjectName(QStringLiteral("CheckKinLinkOut"));
     m_linkOut->setToolTip(QStringLiteral("勾选后，本设备同一通道输出随输入动作"));
-    placeTwips(m_linkOut, kLabelLeftTwips, top - 20, kLabelWidthTwips, kEditorHeightTwips + 40);
+    page->place(m_linkOut, kLabelLeftTwips, top - 20, kLabelWidthTwips, kEditorHeightTwips + 40);
     connect(m_linkOut, &QCheckBox::toggled, this, [this] { linkChanged(); });
     top += ChannelPage::kRowTwips;
 
-    ChannelPage::addRowLabel(frame, QStringLiteral("通道 1～8"), top,
-                             kLinkBoxLeftTwips - kLabelLeftTwips);
+    page->addRowLabel(QStringLiteral("通道 1～8"), top, kLinkBoxLeftTwips - kLabelLeftTwips);
     for (int i = 0; i < kLinkBoxes; ++i) {
-        auto *b = new QCheckBox(frame);
+        auto *b = new QCheckBox(area);
         b->setObjectName(QStringLiteral("CheckDoLink_%1").arg(i));
-        placeTwips(b, kLinkBoxLeftTwips + i * kLinkBoxStepTwips, top - 20, kLinkBoxWidthTwips,
-                   kEditorHeightTwips + 40);
+        page->place(b, kLinkBoxLeftTwips + i * kLinkBoxStepTwips, top - 20, kLinkBoxWidthTwips,
+                    kEditorHeightTwips + 40);
         connect(b, &QCheckBox::toggled, this, [this] { linkChanged(); });
         m_doLinks[i] = b;
     }
     top += ChannelPage::kRowTwips;
 
-    QLabel *note =
-        ChannelPage::addRowLabel(frame, QStringLiteral("关联后，对应通道输出不能控制"), top,
-                                 kEditorLeftTwips + kEditorWidthTwips - kLabelLeftTwips);
+    QLabel *note = page->addRowLabel(QStringLiteral("关联后，对应通道输出不能控制"), top,
+                                     kEditorLeftTwips + kEditorWidthTwips - kLabelLeftTwips);
     note->setStyleSheet(QStringLiteral("color: red;"));
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+class ChannelPage;
 class MainWindow;
 class PhonePicker;
 class QCheckBox;
@@ -75,7 +76,7 @@ private:
     };
 
     void build(ChannelKind k);
-    void buildLinkBoxes(QWidget *frame, int top);
+    void buildLinkBoxes(ChannelPage *page, int top);
     void onTextChanged(ChannelKind k, int index);
     void loadCell(ChannelKind k, int index, const QString &text);
     void loadRecipient(ChannelKind k, const QString &cell);

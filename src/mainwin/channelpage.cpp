@@ -6,6 +6,7 @@
 #include "mainwin/gridsetup.h"
 #include "mainwin/gridview.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/pagescroll.h"
 #include "mainwin/statusnotice.h"
 #include "mainwin/tabstrip.h"
 #include "common/twips.h"
@@ -15,6 +16,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +28,21 @@ constexpr int kButtonHeightTwips = 375;
 constexpr int kRowButtonWidthTwips = 600;
 constexpr int kToggleWidthTwips = 1500;
 constexpr int kButtonGapTwips = 120;
+constexpr int kPickerRowTopTwips = 300;
+// Room below the lowest editor row when the area is scrolled to its end.
+constexpr int kEditorAreaFootTwips = 60;
+constexpr int kEditorColumnRightTwips =
+    ChannelPage::kEditorLeftTwips + ChannelPage::kEditorWidthTwips;
+
+// Design rectangles (twips) of a row's label and of its editor, for the row at top.
+QRect labelRect(int top, int widthTwips) {
+    return QRect(ChannelPage::kLabelLeftTwips, top, widthTwips, ChannelPage::kEditorHeightTwips);
+}
+
+QRect editorRect(int top) {
+    return QRect(ChannelPage::kEditorLeftTwips, top - 20, ChannelPage::kEditorWidthTwips,
+                 ChannelPage::kEditorHeightTwips + 40);
+}
 
 const QString kReadCaption = QStringLiteral("读取参数");
 const QString kWriteCaption = QStringLiteral("下置参数");
@@ -46,7 +65,8 @@ ChannelPage::ChannelPage(ChannelKind kind, Tables &tables, QWidget *gridParent)
       m_addRow(makeButton(this, QStringLiteral("CmdAddRow"), kind, QStringLiteral("加"))),
       m_decRow(makeButton(this, QStringLiteral("CmdDecRow"), kind, QStringLiteral("减"))),
       m_readCh(makeButton(this, QStringLiteral("CmdReadCh"), kind, kReadCaption)),
-      m_writeCh(makeButton(this, QStringLiteral("CmdWriteCh"), kind, kWriteCaption)) {
+      m_writeCh(makeButton(this, QStringLiteral("CmdWriteCh"), kind, kWriteCaption)),
+      m_editorScroll(new PageScroll(this)) {
     setObjectName(QStringLiteral("Frame4_%1").arg(kind));
     m_grid->setObjectName(QStringLiteral("MSGrid1_%1").arg(kind));
     const GridFormat format = channelGridFormat(kind);
@@ -54,19 +74,29 @@ ChannelPage::ChannelPage(ChannelKind kind, Tables &tables, QWidget *gridParent)
     m_grid->setColumnAlignments(format.alignments);
 
     const bool many = kind == KindDI || kind == KindDO;
-    constexpr int kPickerRowTopTwips = 300;
-    addRowLabel(this, many ? QStringLiteral("通道编号(1-128):") : QStringLiteral("通道编号(1-32):"),
-                kPickerRowTopTwips);
+    // The picker row stays in place above the editor area.
+    auto *pickerLabel = new QLabel(
+        many ? QStringLiteral("通道编号(1-128):") : QStringLiteral("通道编号(1-32):"), this);
+    placeTwips(pickerLabel, labelRect(kPickerRowTopTwips, kLabelWidthTwips));
     m_picker->setObjectName(QStringLiteral("ComboChSn_%1").arg(kind));
     m_picker->setEditable(true);
     m_picker->setInsertPolicy(QComboBox::NoInsert);
     // The typed text is read as it stands ("ch5" is no channel): no completion.
     m_picker->setCompleter(nullptr);
-    placeEditor(m_picker, kPickerRowTopTwips);
+    placeTwips(m_picker, editorRect(kPickerRowTopTwips));
     connect(m_picker, &QComboBox::editTextChanged, this, &ChannelPage::pickerTextChanged);
     connect(m_picker, &QComboBox::activated, this, &ChannelPage::channelPick);
     connect(m_addRow, &QPushButton::clicked, this, &ChannelPage::addRowClick);
     connect(m_decRow, &QPushButton::clicked, this, &ChannelPage::decRowClick);
+
+    m_editorScroll->setObjectName(QStringLiteral("EditorArea_%1").arg(kind));
+    // With the vertical bar shown, the editor column is a few pixels wider than the room
+    // left: the rows slide left by that much rather than lose their right edge.
+    m_editorScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollBar *slide = m_editorScroll->horizontalScrollBar();
+    auto keepRight = [slide] { slide->setValue(slide->maximum()); };
+    connect(slide, &QScrollBar::rangeChanged, slide, keepRight);
+    connect(slide, &QScrollBar::valueChanged, slide, keepRight);
     placeButtons();
 
     switch (kind) {
@@ -92,20 +122,35 @@ ChannelPage::ChannelPage(ChannelKind kind, Tables &tables, QWidget *gridParent)
     }
 }
 
-QLabel *ChannelPage::addRowLabel(QWidget *frame, const QString &text, int top, int widthTwips) {
-    auto *l = new QLabel(text, frame);
-    placeTwips(l, kLabelLeftTwips, top, widthTwips, kEditorHeightTwips);
+QWidget *ChannelPage::editorArea() const {
+    return m_editorScroll->content();
+}
+
+void ChannelPage::place(QWidget *w, int left, int top, int width, int height) {
+    // The area's top lies on whole pixels, so the rows keep their design pixels.
+    placeTwips(w, left, top - kEditorAreaTopTwips, width, height);
+    m_editorsBottomTwips = std::max(m_editorsBottomTwips, top + height);
+    m_editorScroll->setDesignSize(
+        QSize(twipsToPx(kEditorColumnRightTwips),
+              twipsToPx(m_editorsBottomTwips - kEditorAreaTopTwips + kEditorAreaFootTwips)));
+}
+
+QLabel *ChannelPage::addRowLabel(const QString &text, int top, int widthTwips) {
+    auto *l = new QLabel(text, editorArea());
+    const QRect r = labelRect(top, widthTwips);
+    place(l, r.x(), r.y(), r.width(), r.height());
     return l;
 }
 
 void ChannelPage::placeEditor(QWidget *editor, int top) {
-    placeTwips(editor, kEditorLeftTwips, top - 20, kEditorWidthTwips, kEditorHeightTwips + 40);
+    const QRect r = editorRect(top);
+    place(editor, r.x(), r.y(), r.width(), r.height());
 }
 
 QComboBox *ChannelPage::addList(const QString &name, const QString &label, const QStringList &items,
                                 int top) {
-    addRowLabel(this, label, top);
-    auto *c = new QComboBox(this);
+    addRowLabel(label, top);
+    auto *c = new QComboBox(editorArea());
     c->setObjectName(name);
     {
         const QSignalBlocker block(c);
@@ -138,6 +183,14 @@ void ChannelPage::placeButtons() {
         placeTwips(b, left, top, width, kButtonHeightTwips);
         left += width + kButtonGapTwips;
     }
+    placeEditorArea();
+}
+
+void ChannelPage::placeEditorArea() {
+    // From below the picker row to the buttons, across the frame: a bar, where one is
+    // needed, lies on the frame's right border.
+    const int top = twipsToPx(kEditorAreaTopTwips);
+    m_editorScroll->setGeometry(0, top, width(), std::max(0, m_addRow->y() - top));
 }
 
 void ChannelPage::attachTransfer(ChannelTransfer *transfer) {

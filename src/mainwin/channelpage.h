@@ -8,6 +8,7 @@
 
 class ChannelTransfer;
 class GridView;
+class PageScroll;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -15,7 +16,8 @@ class QPushButton;
 // One channel page: the editor frame Frame4(k) with its editors, and the page's
 // ChannelTable grid MSGrid1(k). The grid is a sibling of the frame (both lie on the
 // channel tab's frame Frame2), so the window lays them out side by side; show both
-// through setPageShown.
+// through setPageShown. The editor rows lie on an area between the picker row and the
+// buttons that scrolls when the frame is too low to hold them all.
 class ChannelPage : public QGroupBox {
     Q_OBJECT
 public:
@@ -64,17 +66,23 @@ public:
     // editors of a page are placed row by row below the channel picker.
     static constexpr int kFirstRowTopTwips = 720;
     static constexpr int kRowTwips = 400;
+    // Top of the editor area in the frame (twips), below the picker row.
+    static constexpr int kEditorAreaTopTwips = 690;
     // An editor row (twips): its label at the left, the editor beside it.
     static constexpr int kLabelLeftTwips = 120;
     static constexpr int kLabelWidthTwips = 2700;
     static constexpr int kEditorLeftTwips = 2880;
     static constexpr int kEditorWidthTwips = 1980;
     static constexpr int kEditorHeightTwips = 315;
-    // Adds a row's label whose top is at top.
-    static QLabel *addRowLabel(QWidget *frame, const QString &text, int top,
-                               int widthTwips = kLabelWidthTwips);
-    // Places a row's editor beside the label of the row at top.
-    static void placeEditor(QWidget *editor, int top);
+    // The widget the editor rows lie on, and the scroll area that shows it.
+    QWidget *editorArea() const;
+    PageScroll *editorScroll() const { return m_editorScroll; }
+    // Places a widget of the editor area by its design rectangle in the frame (twips).
+    void place(QWidget *w, int left, int top, int width, int height);
+    // Adds a row's label on the editor area whose top is at top.
+    QLabel *addRowLabel(const QString &text, int top, int widthTwips = kLabelWidthTwips);
+    // Places a row's editor (on the editor area) beside the label of the row at top.
+    void placeEditor(QWidget *editor, int top);
     // Adds a labelled list at top with no entry selected.
     QComboBox *addList(const QString &name, const QString &label, const QStringList &items,
                        int top);
@@ -86,6 +94,7 @@ private:
     void pickerTextChanged(const QString &text);
     void updateToggles();
     void placeButtons();
+    void placeEditorArea();
 
     ChannelKind m_kind;
     GridView *m_grid;
@@ -96,5 +105,7 @@ private:
     QPushButton *m_decRow;
     QPushButton *m_readCh;
     QPushButton *m_writeCh;
+    PageScroll *m_editorScroll;
+    int m_editorsBottomTwips = 0; // the lowest bottom of the editor rows, in the frame
     ChannelTransfer *m_transfer = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <QFrame>
 
 class GridView;
+class PageScroll;
 class PhonePicker;
 class PhoneTabCommands;
 class QLineEdit;
@@ -12,7 +13,9 @@ class Tables;
 // The phone-table page (FramePhoneSetup): the PhoneTable grid GridPhoneTab, the input
 // box TextPhone and the buttons that edit, read, write and clear the table. The work is
 // PhoneTabCommands'; the page forwards its buttons. It also holds the recipient picker
-// of the channel pages (PhoneMask and frmPhoneSel).
+// of the channel pages (PhoneMask and frmPhoneSel). The page keeps its design size; its
+// controls lie on a scroll area as large as the part of the page its parent shows, which
+// scrolls where that part is the smaller.
 class PhonePage : public QFrame {
     Q_OBJECT
 public:
@@ -30,13 +33,22 @@ public:
 
     PhoneTabCommands *commands() const { return m_commands; }
     PhonePicker *picker() const { return m_picker; }
+    PageScroll *pageScroll() const { return m_scroll; }
 
     // Design size of the page (twips); the page is not moved or sized on resize.
     static constexpr int kWidthTwips = 9000;
     static constexpr int kHeightTwips = 8400;
     static constexpr int kTextPhoneMaxChars = 11;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+
 private:
+    void fitScrollToShownPart();
+
+    PageScroll *m_scroll; // first: the other controls lie on it
     GridView *m_grid;
     QLineEdit *m_textPhone;
     QPushButton *m_cmdAddPhone;

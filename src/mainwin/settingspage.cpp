@@ -2,6 +2,7 @@
 
 #include "mainwin/calibpage.h"
 #include "mainwin/iotestpage.h"
+#include "mainwin/pagescroll.h"
 #include "common/twips.h"
 #include "mainwin/widgetsettingfields.h"
 #include "protocol/settingdesign.h"
@@ -99,14 +100,20 @@ std::array<QPushButton *, 2> SettingsPage::addRowButtons(QWidget *frame, const Q
 }
 
 SettingsPage::SettingsPage(Tables &tables, QWidget *parent)
-    : QFrame(parent),
-      m_frameCom(makeFrame(this, "FrameCom", QStringLiteral("串口设置"), kFrameComRect)),
-      m_frameNet(makeFrame(this, "FrameNet", QStringLiteral("网络设置"), kFrameNetRect)),
-      m_frameDtuSet(makeFrame(this, "FrameDTUSet", QStringLiteral("DTU 设置"), kFrameDtuSetRect)),
-      m_vsBar1(new QScrollBar(Qt::Vertical, this)), m_ioTest(new IoTestPage(this)),
-      m_calib(new CalibPage(tables, this)) {
+    : QFrame(parent), m_scroll(new PageScroll(this)),
+      m_frameCom(
+          makeFrame(m_scroll->content(), "FrameCom", QStringLiteral("串口设置"), kFrameComRect)),
+      m_frameNet(
+          makeFrame(m_scroll->content(), "FrameNet", QStringLiteral("网络设置"), kFrameNetRect)),
+      m_frameDtuSet(makeFrame(m_scroll->content(), "FrameDTUSet", QStringLiteral("DTU 设置"),
+                              kFrameDtuSetRect)),
+      m_vsBar1(new QScrollBar(Qt::Vertical, m_scroll->content())),
+      m_ioTest(new IoTestPage(m_scroll->content())),
+      m_calib(new CalibPage(tables, m_scroll->content())) {
     setObjectName(QStringLiteral("FrameOther"));
     setFrameShape(QFrame::NoFrame);
+    m_scroll->setObjectName(QStringLiteral("FrameOtherScroll"));
+    m_scroll->setDesignSize(twipsToPx(QRect(0, 0, kDesignWidthTwips, kDesignHeightTwips)).size());
     m_rtuFieldDisplay = new QTimer(this);
     m_rtuFieldDisplay->setObjectName(QStringLiteral("rtuFieldDisplay"));
     m_rtuFieldDisplay->setInterval(kRtuFieldDisplayMs);
@@ -157,6 +164,11 @@ void SettingsPage::chainRowsForTab() {
 }
 
 SettingsPage::~SettingsPage() = default;
+
+void SettingsPage::resizeEvent(QResizeEvent *event) {
+    QFrame::resizeEvent(event);
+    m_scroll->setGeometry(contentsRect());
+}
 
 void SettingsPage::buildComRows() {
     const QString labels[] = {QStringLiteral("波 特 率："), QStringLiteral("数 据 位："),

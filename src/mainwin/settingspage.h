@@ -8,6 +8,7 @@
 
 class CalibPage;
 class IoTestPage;
+class PageScroll;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -23,6 +24,8 @@ class WidgetSettingFields;
 // digital I/O test and analog calibration frames on the right. Every settings row has a
 // "写入" button (CmdComWrite_i, CmdNetWrite_i, CmdDTUWrite_i) and a "读出" button
 // (CmdComRead_i, ...); their work is SettingsCommands', which also decodes the replies.
+// The page's controls lie on a scroll area that shows them at their design places and
+// scrolls where the page is smaller than its design size.
 class QTimer;
 
 class SettingsPage : public QFrame {
@@ -77,6 +80,10 @@ public:
     static constexpr QRect kFrameDioTestRect{6420, 0, 7700, 2600};
     static constexpr QRect kFrameAiCalibRect{6420, 2700, 7700, 5700};
     static constexpr int kScrollStepTwips = 120;
+    // The page's design size (twips): the frames' right and bottom edges.
+    static constexpr int kDesignWidthTwips = kFrameAiCalibRect.x() + kFrameAiCalibRect.width();
+    static constexpr int kDesignHeightTwips = kFrameDtuSetRect.y() + kFrameDtuSetRect.height();
+    PageScroll *pageScroll() const { return m_scroll; }
 
     // Setting rows inside the three frames: row i's label and control (twips).
     static constexpr int kRowTopTwips = 300;
@@ -86,6 +93,9 @@ public:
     static int rowTop(int row) { return kRowTopTwips + row * kRowTwips; }
     // Adds a row label at the row's place and returns it.
     static QLabel *addRowLabel(QWidget *frame, int row, const QString &text);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QComboBox *addRowList(QWidget *frame, const QString &name, int row, const QStringList &items,
@@ -100,6 +110,7 @@ private:
     void chainRowsForTab();
     void onScroll(int value);
 
+    PageScroll *m_scroll; // first: the other controls lie on it
     QGroupBox *m_frameCom;
     QGroupBox *m_frameNet;
     QGroupBox *m_frameDtuSet;

@@ -4,6 +4,7 @@
 #include "mainwin/channelpage.h"
 #include "mainwin/gridview.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/pagescroll.h"
 #include "mainwin/phonepage.h"
 #include "mainwin/phonepicker.h"
 #include "protocol/channelcodec.h"
@@ -12,6 +13,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -100,12 +103,30 @@ private slots:
                 QWidget *e = f.editors->editor(static_cast<ChannelKind>(k), s.column);
                 QVERIFY2(e, qPrintable(s.objectName));
                 QCOMPARE(e->objectName(), s.objectName);
-                QCOMPARE(e->parentWidget(), f.w.channelPage(k));
-                QVERIFY2(e->geometry().bottom() < f.w.channelPage(k)->height(),
-                         qPrintable(QString("%1 %2 %3")
+                // In its frame's editor area, and shown whole there once the area has
+                // scrolled to it: inside the frame and above the frame's buttons.
+                ChannelPage *page = f.w.channelPage(k);
+                QScrollArea *area = page->editorScroll();
+                QVERIFY(page->editorArea()->isAncestorOf(e));
+                const QRect inArea(e->mapTo(area->widget(), QPoint(0, 0)), e->size());
+                area->ensureVisible(inArea.center().x(), inArea.center().y(),
+                                    inArea.width() / 2 + 1, inArea.height() / 2 + 1);
+                const QRect inFrame(e->mapTo(page, QPoint(0, 0)), e->size());
+                const QRect shown(area->viewport()->mapTo(page, QPoint(0, 0)),
+                                  area->viewport()->size());
+                QVERIFY2(shown.contains(inFrame),
+                         qPrintable(QString("%1 %2,%3 %4x%5 outside %6,%7 %8x%9")
                                         .arg(s.objectName)
-                                        .arg(e->geometry().bottom())
-                                        .arg(f.w.channelPage(k)->height())));
+                                        .arg(inFrame.x())
+                                        .arg(inFrame.y())
+                                        .arg(inFrame.width())
+                                        .arg(inFrame.height())
+                                        .arg(shown.x())
+                                        .arg(shown.y())
+                                        .arg(shown.width())
+                                        .arg(shown.height())));
+                QVERIFY(page->rect().contains(shown));
+                QVERIFY(shown.bottom() < page->addRowButton()->y());
             }
         }
         // The page's own lists are the editors of their columns.
