@@ -81,7 +81,7 @@ public:
     // ModuleType of the unit (range column of the calibration tables).
     std::function<int()> moduleType;
     // End of the AO list while the read-all flag is set: starts the pause before the
-    // information request (Timer10).
+    // information request.
     std::function<void()> readAllChainEnded;
     // End of a list outside the read-all sequence: the device page and the tab strip
     // are enabled again.

@@ -21,7 +21,7 @@ class LinkState;
 // L + 6. Bytes past the packet end therefore read as 0 up to that size. The buffer is the
 // handler's own copy.
 struct DispatchHooks {
-    // Handshake answer, after ProgressPos = 1: the owner restarts Timer8 at 100 ms.
+    // Handshake answer, after ProgressPos = 1: the handshake paces the settings request.
     std::function<void()> restartHandshakeTimer;
     // Information text (ParseListReply); returns true normally.
     std::function<bool(const QString &text)> parseListReply;
