@@ -258,7 +258,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(r.w.linkState().progressText(), ToolOnUnit::kEnd, kSequenceMs);
         QCOMPARE(r.unit.requests().count("QZ+SETUP=0"), 0);
         QCOMPARE(r.w.linkState().readAllMode(), 0);
-        QTRY_VERIFY(!r.dialog());
+        QTRY_VERIFY_WITH_TIMEOUT(!r.dialog(), kSequenceMs);
 
         int dialogs = 0;
         r.w.hooks().showConnectDialog = [&dialogs](QWidget *) { ++dialogs; };

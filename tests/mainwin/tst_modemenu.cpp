@@ -86,7 +86,7 @@ private slots:
         QVERIFY(w.link().takeWritten().isEmpty());
         exchange.end();
         w.menus().mnuDTU_92XX->trigger();
-        QVERIFY(unit.waitForRequests(1, 2000));
+        QVERIFY(unit.waitForRequests(1, kWaitMs));
         QCOMPARE(unit.requests(), QList<QByteArray>{"QZ+LOAD=4"});
     }
 };
