@@ -118,6 +118,21 @@ class TestWizardDialog : public QObject {
             return true;
         }
         GridModel &grid() { return *tool->window().tables().device; }
+        // "新建设备" once the start-up's connect dialog is up: the wizard, made the
+        // active window; nullptr when it does not come.
+        WizardDialog *openNewActive() {
+            if (!QTest::qWaitFor([this] {
+                    return tool->connectDialogs().dialog() &&
+                           tool->connectDialogs().dialog()->isVisible();
+                }))
+                return nullptr;
+            tool->deviceList().xinJianClick();
+            WizardDialog *dlg = openedWizard(*tool);
+            if (!dlg)
+                return nullptr;
+            QApplication::setActiveWindow(dlg);
+            return QTest::qWaitForWindowActive(dlg) ? dlg : nullptr;
+        }
     };
 
     // Saves a picture of the wizard when OVRA_SCREENSHOT_DIR names a folder.
@@ -216,13 +231,8 @@ private slots:
     void stepButtonsAnswerTheirAltLetters() {
         Started s;
         QVERIFY(s.start());
-        // The connect dialog of the start-up comes up first.
-        QTRY_VERIFY(s.tool->connectDialogs().dialog()->isVisible());
-        s.tool->deviceList().xinJianClick();
-        WizardDialog *dlg = openedWizard(*s.tool);
+        WizardDialog *dlg = s.openNewActive(); // after the start-up's connect dialog
         QVERIFY(dlg);
-        QApplication::setActiveWindow(dlg);
-        QVERIFY(QTest::qWaitForWindowActive(dlg));
         // A shortcut presses its button as a click does, after the button's short
         // pressed look.
         auto alt = [](Qt::Key key) {
@@ -373,12 +383,8 @@ private slots:
     void stepCountersAreNoTabStops() {
         Started s;
         QVERIFY(s.start());
-        QTRY_VERIFY(s.tool->connectDialogs().dialog()->isVisible());
-        s.tool->deviceList().xinJianClick();
-        WizardDialog *dlg = openedWizard(*s.tool);
+        WizardDialog *dlg = s.openNewActive(); // after the start-up's connect dialog
         QVERIFY(dlg);
-        QApplication::setActiveWindow(dlg);
-        QVERIFY(QTest::qWaitForWindowActive(dlg));
         const QList<QLineEdit *> counters{dlg->field(W::TextRenWuDan_0),
                                           dlg->field(W::TextRenWuDan_1)};
         dlg->cmdNext()->setFocus();
